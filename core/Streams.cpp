@@ -1,0 +1,121 @@
+#include "core/Streams.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Exception.h"
+
+int64_t TStream::Size() {
+    const int64_t Pos = Seek(0, soCurrent);
+    const int64_t End = Seek(0, soEnd);
+    Seek(Pos, soBeginning);
+    return End;
+}
+
+void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
+    if (Count > 0 && Write(Buffer, Count) != Count) throw Exception("Stream write error");
+}
+
+std::string TStream::ReadAll() {
+    std::string Result;
+    char Chunk[65536];
+    for (int64_t N; (N = Read(Chunk, sizeof Chunk)) > 0;) Result.append(Chunk, static_cast<size_t>(N));
+    return Result;
+}
+
+TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileName(FileName) {
+    switch (Mode) {
+        case fmCreate:
+            FFile = std::fopen(FileName.c_str(), "w+b");
+            if (!FFile) throw Exception(Format("Cannot create file %s", FileName.c_str()));
+            break;
+        case fmOpenRead:
+        case fmOpenReadWrite:
+            FFile = std::fopen(FileName.c_str(), Mode == fmOpenRead ? "rb" : "r+b");
+            if (!FFile) throw Exception(Format("Cannot open file %s", FileName.c_str()));
+            break;
+    }
+}
+
+TFileStream::~TFileStream() {
+    if (FFile) std::fclose(FFile);
+}
+
+int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+    if (Count <= 0) return 0;
+    return static_cast<int64_t>(std::fread(Buffer, 1, static_cast<size_t>(Count), FFile));
+}
+
+int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
+    if (Count <= 0) return 0;
+    return static_cast<int64_t>(std::fwrite(Buffer, 1, static_cast<size_t>(Count), FFile));
+}
+
+int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+    static const int Whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    std::fseek(FFile, static_cast<long>(Offset), Whence[Origin]);
+    return static_cast<int64_t>(std::ftell(FFile));
+}
+
+int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
+    const int64_t Avail = static_cast<int64_t>(FData.size()) - FPosition;
+    const int64_t N = std::clamp<int64_t>(Count, 0, std::max<int64_t>(Avail, 0));
+    if (N > 0) std::memcpy(Buffer, FData.data() + FPosition, static_cast<size_t>(N));
+    FPosition += N;
+    return N;
+}
+
+int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
+    if (Count <= 0) return 0;
+    const size_t End = static_cast<size_t>(FPosition + Count);
+    if (End > FData.size()) FData.resize(End);
+    std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
+    FPosition += Count;
+    return Count;
+}
+
+int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+    const int64_t Base = Origin == soBeginning ? 0
+                         : Origin == soCurrent ? FPosition
+                                               : static_cast<int64_t>(FData.size());
+    FPosition = std::max<int64_t>(0, Base + Offset);
+    return FPosition;
+}
+
+void TMemoryStream::Clear() {
+    FData.clear();
+    FPosition = 0;
+}
+
+int TStringList::Add(const std::string& S) {
+    FItems.push_back(S);
+    return Count() - 1;
+}
+
+void TStringList::Insert(int Index, const std::string& S) {
+    if (Index < 0 || Index > Count()) throw Exception("List index out of bounds");
+    FItems.insert(FItems.begin() + Index, S);
+}
+
+void TStringList::Delete(int Index) {
+    if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds");
+    FItems.erase(FItems.begin() + Index);
+}
+
+void TStringList::LoadFromStream(TStream& Stream) { SetText(Stream.ReadAll()); }
+
+void TStringList::SetText(const std::string& Text) { FItems = SplitLines(Text); }
+
+std::vector<std::string> SplitLines(const std::string& Text) {
+    std::vector<std::string> Lines;
+    const size_t End = std::min(Text.find('\0'), Text.size());
+    size_t Start = 0;
+    while (Start < End) {
+        size_t I = Start;
+        while (I < End && Text[I] != '\r' && Text[I] != '\n') ++I;
+        Lines.emplace_back(Text, Start, I - Start);
+        if (I < End) I += (Text[I] == '\r' && I + 1 < End && Text[I + 1] == '\n') ? 2 : 1;
+        Start = I;
+    }
+    return Lines;
+}

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+enum TSeekOrigin : uint8_t { soBeginning = 0, soCurrent = 1, soEnd = 2 };
+
+// A byte stream. Streams handed to a component stay the caller's.
+class TStream {
+public:
+    virtual ~TStream() = default;
+    // Both return the count actually moved; a short count is not an error.
+    virtual int64_t Read(void* Buffer, int64_t Count) = 0;
+    virtual int64_t Write(const void* Buffer, int64_t Count) = 0;
+    // Returns the new position.
+    virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
+
+    int64_t Position() { return Seek(0, soCurrent); }
+    void SetPosition(int64_t Pos) { Seek(Pos, soBeginning); }
+    int64_t Size();
+    // Writes all of Count bytes or raises.
+    void WriteBuffer(const void* Buffer, int64_t Count);
+    // Reads every byte from the current position to the end.
+    std::string ReadAll();
+};
+
+enum TFileMode : uint8_t { fmCreate, fmOpenRead, fmOpenReadWrite };
+
+// A file on disk: fmCreate creates or truncates it, fmOpenRead opens an existing one.
+class TFileStream : public TStream {
+public:
+    // Raises "Cannot create file %s" or "Cannot open file %s" with the name as given.
+    TFileStream(const std::string& FileName, TFileMode Mode);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    int64_t Read(void* Buffer, int64_t Count) override;
+    int64_t Write(const void* Buffer, int64_t Count) override;
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+    const std::string& FileName() const { return FFileName; }
+
+private:
+    std::string FFileName;
+    std::FILE* FFile = nullptr;
+};
+
+class TMemoryStream : public TStream {
+public:
+    int64_t Read(void* Buffer, int64_t Count) override;
+    int64_t Write(const void* Buffer, int64_t Count) override;
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+
+    const std::string& Data() const { return FData; }
+    void Clear();
+
+private:
+    std::string FData;
+    int64_t FPosition = 0;
+};
+
+// An ordered list of lines without their line ends.
+class TStringList {
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    const std::string& Get(int Index) const { return FItems.at(static_cast<size_t>(Index)); }
+    const std::string& operator[](int Index) const { return Get(Index); }
+    void Put(int Index, const std::string& S) { FItems.at(static_cast<size_t>(Index)) = S; }
+    int Add(const std::string& S);
+    void Insert(int Index, const std::string& S);
+    void Delete(int Index);
+    void Clear() { FItems.clear(); }
+    const std::vector<std::string>& Items() const { return FItems; }
+
+    // Replaces the content with the lines of the rest of Stream (see SplitLines).
+    void LoadFromStream(TStream& Stream);
+    void SetText(const std::string& Text);
+
+private:
+    std::vector<std::string> FItems;
+};
+
+// Splits at CR LF, CR or LF; a last line without an ending counts; a byte 0 ends the text.
+std::vector<std::string> SplitLines(const std::string& Text);

@@ -1,0 +1,340 @@
+#include "platform/QtWindowSystem.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QObject>
+#include <QPalette>
+#include <QProcess>
+#include <QScreen>
+#include <QTimerEvent>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+// Lives on the GUI thread: one posted Qt event drains our queue, Qt timers become WM_TIMER.
+class TWaker : public QObject {
+public:
+    explicit TWaker(TQtWindowSystem* Owner) : Owner(Owner) {}
+
+    bool event(QEvent* E) override {
+        if (E->type() == QEvent::User) {
+            Owner->DrainQueue();
+            return true;
+        }
+        return QObject::event(E);
+    }
+
+protected:
+    void timerEvent(QTimerEvent* E) override { Owner->TimerFired(E->timerId()); }
+
+private:
+    TQtWindowSystem* Owner;
+};
+
+DWORD ToColorRef(const QColor& C) {
+    return static_cast<DWORD>(C.red()) | (static_cast<DWORD>(C.green()) << 8) |
+           (static_cast<DWORD>(C.blue()) << 16);
+}
+
+// The classic desktop colours, for system colours the palette has no role for, or no palette.
+DWORD ClassicSysColor(int Index) {
+    switch (Index) {
+        case COLOR_WINDOW: return 0xFFFFFF;
+        case COLOR_WINDOWTEXT: return 0x000000;
+        case COLOR_HIGHLIGHT: return 0x800000;
+        case COLOR_HIGHLIGHTTEXT: return 0xFFFFFF;
+        case COLOR_BTNFACE: return 0xC0C0C0;
+        case COLOR_BTNSHADOW: return 0x808080;
+        case COLOR_GRAYTEXT: return 0x808080;
+        case COLOR_BTNTEXT: return 0x000000;
+        case COLOR_BTNHIGHLIGHT: return 0xFFFFFF;
+        case COLOR_3DDKSHADOW: return 0x000000;
+        case COLOR_3DLIGHT: return 0xC0C0C0;
+        default: return 0x000000;
+    }
+}
+
+bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+}  // namespace
+
+TQtWindowSystem::TQtWindowSystem() = default;
+
+// The waker is left to the process's teardown: it may outlive the application object.
+TQtWindowSystem::~TQtWindowSystem() = default;
+
+void TQtWindowSystem::EnsureHelpers() {
+    if (!Waker) Waker = new TWaker(this);
+}
+
+ATOM TQtWindowSystem::RegisterClassA(const WNDCLASSA* WndClass) {
+    if (!WndClass || !WndClass->lpszClassName || !WndClass->lpfnWndProc) return 0;
+    const std::string Name = WndClass->lpszClassName;
+    if (Classes.count(Name)) return 0;  // already registered, as Win32 answers
+    ClassNames[Name] = Name;
+    WNDCLASSA Copy = *WndClass;
+    Copy.lpszClassName = ClassNames[Name].c_str();
+    Classes[Name] = Copy;
+    return static_cast<ATOM>(Classes.size());
+}
+
+BOOL TQtWindowSystem::GetClassInfoA(HINSTANCE, const char* ClassName, WNDCLASSA* WndClass) {
+    auto It = ClassName ? Classes.find(ClassName) : Classes.end();
+    if (It == Classes.end()) return FALSE;
+    if (WndClass) *WndClass = It->second;
+    return TRUE;
+}
+
+HWND TQtWindowSystem::CreateWindowExA(DWORD, const char* ClassName, const char*, DWORD, int, int,
+                                      int, int, HWND, void*, HINSTANCE, void*) {
+    auto It = ClassName ? Classes.find(ClassName) : Classes.end();
+    if (It == Classes.end()) return nullptr;
+    EnsureHelpers();
+    // Handles are never reused, so a message left for a destroyed window cannot reach a new one.
+    HWND Wnd = reinterpret_cast<HWND>(NextWindow++);
+    Windows[Wnd] = Window{It->second.lpfnWndProc, 0};
+    std::lock_guard Lock(QueueLock);
+    LiveWindows.insert(Wnd);
+    return Wnd;
+}
+
+BOOL TQtWindowSystem::DestroyWindow(HWND Wnd) {
+    if (!Windows.erase(Wnd)) return FALSE;
+    for (auto It = Timers.begin(); It != Timers.end();) {
+        if (It->second.Wnd == Wnd) {
+            Waker->killTimer(It->first);
+            It = Timers.erase(It);
+        } else {
+            ++It;
+        }
+    }
+    std::lock_guard Lock(QueueLock);
+    LiveWindows.erase(Wnd);
+    std::erase_if(Queue, [Wnd](const MSG& M) { return M.hwnd == Wnd; });
+    return TRUE;
+}
+
+LONG_PTR TQtWindowSystem::SetWindowLongA(HWND Wnd, int Index, LONG_PTR NewLong) {
+    auto It = Windows.find(Wnd);
+    if (It == Windows.end() || Index != 0) return 0;
+    const LONG_PTR Old = It->second.Extra;
+    It->second.Extra = NewLong;
+    return Old;
+}
+
+LONG_PTR TQtWindowSystem::GetWindowLongA(HWND Wnd, int Index) {
+    auto It = Windows.find(Wnd);
+    return It == Windows.end() || Index != 0 ? 0 : It->second.Extra;
+}
+
+LRESULT TQtWindowSystem::DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+BOOL TQtWindowSystem::PostMessageA(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    std::lock_guard Lock(QueueLock);
+    if (!LiveWindows.count(Wnd)) return FALSE;
+    Queue.push_back(MSG{Wnd, Msg, WParam, LParam, static_cast<DWORD>(GetTickCount())});
+    if (!WakePending) {
+        WakePending = true;
+        QCoreApplication::postEvent(Waker, new QEvent(QEvent::User));
+    }
+    return TRUE;
+}
+
+void TQtWindowSystem::Wake() {
+    std::lock_guard Lock(QueueLock);
+    if (Queue.empty() || WakePending || !Waker) return;
+    WakePending = true;
+    QCoreApplication::postEvent(Waker, new QEvent(QEvent::User));
+}
+
+bool TQtWindowSystem::PopMessage(MSG* Msg) {
+    std::lock_guard Lock(QueueLock);
+    if (Queue.empty()) return false;
+    *Msg = Queue.front();
+    Queue.pop_front();
+    return true;
+}
+
+// Filters are not supported: the program only ever asks for every message.
+BOOL TQtWindowSystem::PeekMessageA(MSG* Msg, HWND, UINT, UINT, UINT RemoveMsg) {
+    bool Empty;
+    {
+        std::lock_guard Lock(QueueLock);
+        Empty = Queue.empty();
+    }
+    if (Empty && QCoreApplication::instance()) {
+        // Let Qt turn readiness and timers into queued messages without dispatching them.
+        DrainSuspended = true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        DrainSuspended = false;
+    }
+    BOOL Found;
+    if (RemoveMsg & PM_REMOVE) {
+        Found = PopMessage(Msg) ? TRUE : FALSE;
+    } else {
+        std::lock_guard Lock(QueueLock);
+        Found = Queue.empty() ? FALSE : TRUE;
+        if (Found) *Msg = Queue.front();
+    }
+    Wake();
+    return Found;
+}
+
+BOOL TQtWindowSystem::TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT TQtWindowSystem::DispatchMessageA(const MSG* Msg) {
+    if (!Msg) return 0;
+    if (Msg->message == WM_TIMER) {
+        for (auto& [Id, T] : Timers)
+            if (T.Wnd == Msg->hwnd && T.IDEvent == Msg->wParam) T.Waiting = false;
+    }
+    auto It = Windows.find(Msg->hwnd);
+    if (It == Windows.end()) return 0;
+    return It->second.Proc(Msg->hwnd, Msg->message, Msg->wParam, Msg->lParam);
+}
+
+void TQtWindowSystem::Dispatch(const MSG& Msg) {
+    try {
+        DispatchMessageA(&Msg);
+    } catch (...) {
+        if (PumpDepth > 0)
+            Pending = std::current_exception();
+        else
+            ShowException(std::current_exception());
+    }
+}
+
+void TQtWindowSystem::DrainQueue() {
+    size_t Count;
+    {
+        std::lock_guard Lock(QueueLock);
+        WakePending = false;
+        Count = Queue.size();
+    }
+    // Only what was queued when we started: a handler that keeps posting cannot starve input.
+    MSG Msg;
+    while (!DrainSuspended && !Pending && Count-- > 0 && PopMessage(&Msg)) Dispatch(Msg);
+    if (!Pending) Wake();
+}
+
+void TQtWindowSystem::RethrowPending() {
+    if (!Pending) return;
+    std::exception_ptr Error = std::move(Pending);
+    Pending = nullptr;
+    Wake();
+    std::rethrow_exception(Error);
+}
+
+void TQtWindowSystem::Pump(bool Wait) {
+    ++PumpDepth;
+    if (QCoreApplication::instance()) {
+        bool Empty;
+        {
+            std::lock_guard Lock(QueueLock);
+            Empty = Queue.empty();
+        }
+        QCoreApplication::processEvents(Wait && Empty ? QEventLoop::WaitForMoreEvents
+                                                       : QEventLoop::AllEvents);
+    }
+    if (!Pending) DrainQueue();
+    --PumpDepth;
+    RethrowPending();
+}
+
+void TQtWindowSystem::ProcessMessages() { Pump(false); }
+
+void TQtWindowSystem::WaitMessage() { Pump(true); }
+
+UINT_PTR TQtWindowSystem::SetTimer(HWND Wnd, UINT_PTR IDEvent, UINT Elapse) {
+    if (!Windows.count(Wnd)) return 0;
+    KillTimer(Wnd, IDEvent);
+    const int QtId = Waker->startTimer(static_cast<int>(std::max<UINT>(Elapse, 1)));
+    if (QtId == 0) return 0;
+    Timers[QtId] = Timer{Wnd, IDEvent, false};
+    return IDEvent == 0 ? 1 : IDEvent;
+}
+
+BOOL TQtWindowSystem::KillTimer(HWND Wnd, UINT_PTR IDEvent) {
+    for (auto It = Timers.begin(); It != Timers.end(); ++It) {
+        if (It->second.Wnd != Wnd || It->second.IDEvent != IDEvent) continue;
+        Waker->killTimer(It->first);
+        Timers.erase(It);
+        std::lock_guard Lock(QueueLock);
+        std::erase_if(Queue, [&](const MSG& M) {
+            return M.hwnd == Wnd && M.message == WM_TIMER && M.wParam == IDEvent;
+        });
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void TQtWindowSystem::TimerFired(int QtTimerId) {
+    auto It = Timers.find(QtTimerId);
+    if (It == Timers.end() || It->second.Waiting) return;
+    It->second.Waiting = true;
+    PostMessageA(It->second.Wnd, WM_TIMER, It->second.IDEvent, 0);
+}
+
+DWORD TQtWindowSystem::GetTickCount() {
+    using namespace std::chrono;
+    const auto Ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<DWORD>(static_cast<uint64_t>(Ms));
+}
+
+DWORD TQtWindowSystem::GetSysColor(int Index) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return ClassicSysColor(Index);
+    const QPalette P = QGuiApplication::palette();
+    switch (Index) {
+        case COLOR_WINDOW: return ToColorRef(P.color(QPalette::Base));
+        case COLOR_WINDOWTEXT: return ToColorRef(P.color(QPalette::Text));
+        case COLOR_HIGHLIGHT: return ToColorRef(P.color(QPalette::Highlight));
+        case COLOR_HIGHLIGHTTEXT: return ToColorRef(P.color(QPalette::HighlightedText));
+        case COLOR_BTNFACE: return ToColorRef(P.color(QPalette::Button));
+        case COLOR_BTNSHADOW: return ToColorRef(P.color(QPalette::Dark));
+        case COLOR_GRAYTEXT: return ToColorRef(P.color(QPalette::Disabled, QPalette::Text));
+        case COLOR_BTNTEXT: return ToColorRef(P.color(QPalette::ButtonText));
+        case COLOR_BTNHIGHLIGHT: return ToColorRef(P.color(QPalette::Light));
+        case COLOR_3DDKSHADOW: return ToColorRef(P.color(QPalette::Shadow));
+        case COLOR_3DLIGHT: return ToColorRef(P.color(QPalette::Midlight));
+        default: return ClassicSysColor(Index);
+    }
+}
+
+BOOL TQtWindowSystem::MessageBeep(UINT) {
+    if (HaveWidgets()) QApplication::beep();
+    return TRUE;
+}
+
+UINT TQtWindowSystem::WinExec(const char* CmdLine, UINT) {
+    QStringList Args = QProcess::splitCommand(QString::fromLocal8Bit(CmdLine ? CmdLine : ""));
+    if (Args.isEmpty()) return 2;
+    const QString Program = Args.takeFirst();
+    // The two commands the program gives are desktop requests: the desktop's opener serves both.
+    const bool Desktop = Program.compare("Start", Qt::CaseInsensitive) == 0 ||
+                         Program.compare("notepad.exe", Qt::CaseInsensitive) == 0;
+    const bool Started = Desktop ? QProcess::startDetached("xdg-open", Args)
+                                 : QProcess::startDetached(Program, Args);
+    return Started ? 33 : 2;
+}
+
+int TQtWindowSystem::MessageBoxA(HWND, const char* Text, const char* Caption, UINT Type) {
+    if (!HaveWidgets()) {
+        std::fprintf(stderr, "%s: %s\n", Caption ? Caption : "", Text ? Text : "");
+        return IDOK;
+    }
+    QMessageBox Box((Type & MB_ICONERROR) ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    QString::fromLocal8Bit(Caption ? Caption : ""),
+                    QString::fromLocal8Bit(Text ? Text : ""), QMessageBox::Ok);
+    Box.exec();
+    return IDOK;
+}
+
+int TQtWindowSystem::ScreenPixelsPerInch() {
+    QScreen* Screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                          ? QGuiApplication::primaryScreen()
+                          : nullptr;
+    return Screen ? qRound(Screen->logicalDotsPerInch()) : 96;
+}

@@ -1,0 +1,88 @@
+#pragma once
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "platform/Windows.h"
+
+class QObject;
+
+// The window system over Qt's event loop. Posted messages live in our own queue rather than as Qt
+// events, so that a message whose procedure throws can stop the drain at once and the exception
+// can leave the ProcessMessages call below it; a single Qt event wakes the loop when the queue
+// gains its first message.
+class TQtWindowSystem : public TWindowSystem {
+public:
+    TQtWindowSystem();
+    ~TQtWindowSystem() override;
+
+    ATOM RegisterClassA(const WNDCLASSA* WndClass) override;
+    BOOL GetClassInfoA(HINSTANCE Instance, const char* ClassName, WNDCLASSA* WndClass) override;
+    HWND CreateWindowExA(DWORD ExStyle, const char* ClassName, const char* WindowName, DWORD Style,
+                         int X, int Y, int Width, int Height, HWND Parent, void* Menu,
+                         HINSTANCE Instance, void* Param) override;
+    BOOL DestroyWindow(HWND Wnd) override;
+    LONG_PTR SetWindowLongA(HWND Wnd, int Index, LONG_PTR NewLong) override;
+    LONG_PTR GetWindowLongA(HWND Wnd, int Index) override;
+    LRESULT DefWindowProcA(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
+
+    BOOL PostMessageA(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    BOOL PeekMessageA(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg) override;
+    BOOL TranslateMessage(const MSG* Msg) override;
+    LRESULT DispatchMessageA(const MSG* Msg) override;
+    void ProcessMessages() override;
+    void WaitMessage() override;
+    UINT_PTR SetTimer(HWND Wnd, UINT_PTR IDEvent, UINT Elapse) override;
+    BOOL KillTimer(HWND Wnd, UINT_PTR IDEvent) override;
+
+    DWORD GetTickCount() override;
+    DWORD GetSysColor(int Index) override;
+    BOOL MessageBeep(UINT Type) override;
+    UINT WinExec(const char* CmdLine, UINT CmdShow) override;
+    int MessageBoxA(HWND Wnd, const char* Text, const char* Caption, UINT Type) override;
+    int ScreenPixelsPerInch() override;
+
+    // Called from the wake event and the timer object.
+    void DrainQueue();
+    void TimerFired(int QtTimerId);
+
+private:
+    struct Window {
+        WNDPROC Proc = nullptr;
+        LONG_PTR Extra = 0;
+    };
+    struct Timer {
+        HWND Wnd;
+        UINT_PTR IDEvent;
+        bool Waiting = false;  // a WM_TIMER for it is in the queue
+    };
+
+    bool PopMessage(MSG* Msg);
+    void Dispatch(const MSG& Msg);
+    void Pump(bool Wait);
+    void EnsureHelpers();
+    void Wake();
+    void RethrowPending();
+
+    std::map<std::string, WNDCLASSA> Classes;
+    std::map<std::string, std::string> ClassNames;  // keeps lpszClassName storage alive
+    std::map<HWND, Window> Windows;
+    uintptr_t NextWindow = 0x1000;
+
+    std::mutex QueueLock;  // guards Queue, LiveWindows and WakePending
+    std::deque<MSG> Queue;
+    std::set<HWND> LiveWindows;
+    bool WakePending = false;
+
+    std::map<int, Timer> Timers;  // by Qt timer id
+
+    int PumpDepth = 0;
+    bool DrainSuspended = false;
+    std::exception_ptr Pending;
+
+    QObject* Waker = nullptr;
+};

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/Decimal.h"
+#include "core/Exception.h"
+#include "core/Streams.h"
+
+TEST(SplitLines, EveryLineEndAndTheZeroByte) {
+    struct Case {
+        std::string Text;
+        std::vector<std::string> Lines;
+    } Cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"a\n", {"a"}},
+        {"a\n\n", {"a", ""}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\n\rb", {"a", "", "b"}},
+        {std::string("ab\0cd\n", 6), {"ab"}},
+        {std::string("\0x", 2), {}},
+    };
+    for (const auto& C : Cases) EXPECT_EQ(SplitLines(C.Text), C.Lines) << C.Text;
+}
+
+TEST(ParseDecimal, DigitsAfterSpacesWrappingAt32Bits) {
+    struct Case {
+        const char* Text;
+        int32_t Value;
+    } Cases[] = {
+        {"80", 80},       {"  443x", 443}, {"8a", 8},          {"", 0},   {"-5", 0},
+        {"\t5", 0},       {"70000", 70000}, {"4294967296", 0}, {"4294967295", -1},
+        {"2147483648", INT32_MIN},
+    };
+    for (const auto& C : Cases) EXPECT_EQ(ParseDecimal(C.Text), C.Value) << C.Text;
+}
+
+TEST(FileStream, CreateWriteReadAndTheTwoErrors) {
+    const std::string Name = testing::TempDir() + "kv_stream_test.bin";
+    {
+        TFileStream Out(Name, fmCreate);
+        Out.WriteBuffer("hello", 5);
+        EXPECT_EQ(Out.Size(), 5);
+    }
+    {
+        TFileStream In(Name, fmOpenRead);
+        EXPECT_EQ(In.ReadAll(), "hello");
+    }
+    std::remove(Name.c_str());
+    try {
+        TFileStream In(Name, fmOpenRead);
+        FAIL();
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Cannot open file " + Name);
+    }
+    const std::string Bad = testing::TempDir() + "no/such/dir/x";
+    try {
+        TFileStream Out(Bad, fmCreate);
+        FAIL();
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Cannot create file " + Bad);
+    }
+}
+
+TEST(MemoryStream, SeekPastEndThenWriteFillsWithZeros) {
+    TMemoryStream M;
+    M.WriteBuffer("abc", 3);
+    M.Seek(5, soBeginning);
+    M.WriteBuffer("z", 1);
+    EXPECT_EQ(M.Data(), std::string("abc\0\0z", 6));
+    M.SetPosition(1);
+    char Buf[10];
+    EXPECT_EQ(M.Read(Buf, 10), 5);
+    EXPECT_EQ(M.Read(Buf, 10), 0);
+}
+
+TEST(StringList, LoadFromStreamReadsFromThePosition) {
+    TMemoryStream M;
+    M.WriteBuffer("skip\r\none\ntwo", 13);
+    M.SetPosition(6);
+    TStringList L;
+    L.Add("old");
+    L.LoadFromStream(M);
+    ASSERT_EQ(L.Count(), 2);
+    EXPECT_EQ(L[0], "one");
+    EXPECT_EQ(L[1], "two");
+    L.Insert(1, "mid");
+    L.Delete(0);
+    EXPECT_EQ(L.Items(), (std::vector<std::string>{"mid", "two"}));
+    EXPECT_THROW(L.Delete(5), Exception);
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "net/WSocket.h"
+#include "platform/Windows.h"
+
+namespace {
+std::vector<UINT> Seen;
+bool ThrowOn2 = false;
+
+LRESULT CALLBACK_Record(HWND, UINT Msg, WPARAM, LPARAM) {
+    Seen.push_back(Msg);
+    if (ThrowOn2 && Msg == 2) throw std::runtime_error("boom");
+    return 0;
+}
+
+HWND MakeWindow() {
+    WNDCLASSA Class;
+    if (!GetClassInfoA(HInstance, "KvTestWindow", &Class)) {
+        Class.lpfnWndProc = CALLBACK_Record;
+        Class.lpszClassName = "KvTestWindow";
+        Class.cbWndExtra = sizeof(LONG_PTR);
+        EXPECT_NE(RegisterClassA(&Class), 0);
+    }
+    return CreateWindowExA(WS_EX_TOOLWINDOW, "KvTestWindow", "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                           nullptr, HInstance, nullptr);
+}
+
+struct WindowFixture : testing::Test {
+    void SetUp() override {
+        Seen.clear();
+        ThrowOn2 = false;
+        Wnd = MakeWindow();
+        ASSERT_NE(Wnd, nullptr);
+    }
+    void TearDown() override { DestroyWindow(Wnd); }
+    HWND Wnd = nullptr;
+};
+}  // namespace
+
+TEST_F(WindowFixture, PostedMessagesArriveLaterInPostingOrder) {
+    for (UINT M = 1; M <= 5; ++M) EXPECT_TRUE(PostMessageA(Wnd, M, 0, 0));
+    EXPECT_TRUE(Seen.empty());
+    ProcessMessages();
+    EXPECT_EQ(Seen, (std::vector<UINT>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(WindowFixture, ExtraValueAndDestroyedWindows) {
+    EXPECT_EQ(SetWindowLongA(Wnd, 0, 1234), 0);
+    EXPECT_EQ(GetWindowLongA(Wnd, 0), 1234);
+    HWND Other = MakeWindow();
+    PostMessageA(Other, 9, 0, 0);
+    DestroyWindow(Other);
+    EXPECT_FALSE(PostMessageA(Other, 9, 0, 0));
+    ProcessMessages();
+    EXPECT_TRUE(Seen.empty());
+}
+
+TEST_F(WindowFixture, ProcedureExceptionLeavesProcessMessagesAfterItsMessage) {
+    ThrowOn2 = true;
+    for (UINT M = 1; M <= 3; ++M) PostMessageA(Wnd, M, 0, 0);
+    EXPECT_THROW(ProcessMessages(), std::runtime_error);
+    EXPECT_EQ(Seen, (std::vector<UINT>{1, 2}));
+    ProcessMessages();  // the rest stays queued, in order
+    EXPECT_EQ(Seen, (std::vector<UINT>{1, 2, 3}));
+}
+
+TEST_F(WindowFixture, PostingFromAnotherThreadWakesAWaiter) {
+    std::thread Poster([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PostMessageA(Wnd, 7, 0, 0);
+    });
+    const DWORD Start = GetTickCount();
+    while (Seen.empty() && GetTickCount() - Start < 5000) WaitMessage();
+    Poster.join();
+    EXPECT_EQ(Seen, (std::vector<UINT>{7}));
+}
+
+TEST_F(WindowFixture, PeekMessageTakesWithoutDispatching) {
+    PostMessageA(Wnd, 3, 11, 22);
+    MSG Msg;
+    ASSERT_TRUE(PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(Msg.hwnd, Wnd);
+    EXPECT_EQ(Msg.message, 3u);
+    EXPECT_EQ(Msg.wParam, 11u);
+    EXPECT_EQ(Msg.lParam, 22);
+    EXPECT_TRUE(Seen.empty());
+    DispatchMessageA(&Msg);
+    EXPECT_EQ(Seen, (std::vector<UINT>{3}));
+    EXPECT_FALSE(PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowFixture, TimerTicksThroughTheQueueUntilKilled) {
+    ASSERT_NE(SetTimer(Wnd, 5, 10), 0u);
+    const DWORD Start = GetTickCount();
+    while (Seen.size() < 2 && GetTickCount() - Start < 5000) WaitMessage();
+    ASSERT_GE(Seen.size(), 2u);
+    EXPECT_EQ(Seen[0], WM_TIMER);
+    EXPECT_TRUE(KillTimer(Wnd, 5));
+    Seen.clear();
+    const DWORD After = GetTickCount();
+    while (GetTickCount() - After < 50) ProcessMessages();
+    EXPECT_TRUE(Seen.empty());
+    EXPECT_FALSE(KillTimer(Wnd, 5));
+}
+
+TEST(MulDiv, RoundsHalvesAwayFromZeroAndFailsAsWin32) {
+    struct Case {
+        int A, B, C, R;
+    } Cases[] = {
+        {5, 1, 2, 3},   {-5, 1, 2, -3},  {5, -1, 2, -3},         {-5, -1, 2, 3},
+        {7, 1, 3, 2},   {8, 1, 3, 3},    {1, 1, 0, -1},          {INT32_MAX, 2, 1, -1},
+        {INT32_MAX, 2, 2, INT32_MAX},    {255, 12, 23, 133},     {0, 5, 7, 0},
+    };
+    for (const auto& C : Cases) EXPECT_EQ(MulDiv(C.A, C.B, C.C), C.R) << C.A << "*" << C.B << "/" << C.C;
+}
+
+TEST(ApplicationTitle, FileNameCutAtFirstDotRestLowered) {
+    EXPECT_EQ(ApplicationTitleOf("/usr/bin/KVBrowse.EXE"), "Kvbrowse");
+    EXPECT_EQ(ApplicationTitleOf("kelvara"), "kelvara");
+    EXPECT_EQ(ApplicationTitleOf("C/x.y.z"), "x");
+    EXPECT_EQ(ErrorBoxText("Cannot open file a.txt"), "Cannot open file a.txt.");
+    EXPECT_EQ(ErrorBoxText("Done."), "Done.");
+    EXPECT_EQ(ErrorBoxText("line\r\n"), "line\r\n");
+    EXPECT_EQ(ErrorBoxText(""), "");
+}
+
+TEST(SocketErrorText, ExactCodesOnly) {
+    struct Case {
+        int32_t Code;
+        const char* Text;
+    } Cases[] = {
+        {0, "No Error"},
+        {10061, "Connection refused"},
+        {11001, "Host not found"},
+        {10069, "Disc quota exceeded"},
+        {10092, "WinSock DLL cannot support this application"},
+        {11004, "No Data"},
+        {10001, "Not a WinSock error"},
+        {10072, "Not a WinSock error"},
+        {10090, "Not a WinSock error"},
+        {10094, "Not a WinSock error"},
+        {61, "Not a WinSock error"},
+        {-10061, "Not a WinSock error"},
+    };
+    for (const auto& C : Cases) EXPECT_EQ(SocketErrorText(C.Code), C.Text) << C.Code;
+}
