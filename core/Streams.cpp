@@ -19,7 +19,8 @@ void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
 std::string TStream::ReadAll() {
     std::string Result;
     char Chunk[65536];
-    for (int64_t N; (N = Read(Chunk, sizeof Chunk)) > 0;) Result.append(Chunk, static_cast<size_t>(N));
+    for (int64_t N; (N = Read(Chunk, sizeof Chunk)) > 0;)
+        Result.append(Chunk, static_cast<size_t>(N));
     return Result;
 }
 
@@ -102,9 +103,13 @@ void TStringList::Delete(int Index) {
     FItems.erase(FItems.begin() + Index);
 }
 
-void TStringList::LoadFromStream(TStream& Stream) { SetText(Stream.ReadAll()); }
+void TStringList::LoadFromStream(TStream& Stream) {
+    SetText(Stream.ReadAll());
+}
 
-void TStringList::SetText(const std::string& Text) { FItems = SplitLines(Text); }
+void TStringList::SetText(const std::string& Text) {
+    FItems = SplitLines(Text);
+}
 
 std::vector<std::string> SplitLines(const std::string& Text) {
     std::vector<std::string> Lines;

@@ -42,22 +42,36 @@ DWORD ToColorRef(const QColor& C) {
 // The classic desktop colours, for system colours the palette has no role for, or no palette.
 DWORD ClassicSysColor(int Index) {
     switch (Index) {
-        case COLOR_WINDOW: return 0xFFFFFF;
-        case COLOR_WINDOWTEXT: return 0x000000;
-        case COLOR_HIGHLIGHT: return 0x800000;
-        case COLOR_HIGHLIGHTTEXT: return 0xFFFFFF;
-        case COLOR_BTNFACE: return 0xC0C0C0;
-        case COLOR_BTNSHADOW: return 0x808080;
-        case COLOR_GRAYTEXT: return 0x808080;
-        case COLOR_BTNTEXT: return 0x000000;
-        case COLOR_BTNHIGHLIGHT: return 0xFFFFFF;
-        case COLOR_3DDKSHADOW: return 0x000000;
-        case COLOR_3DLIGHT: return 0xC0C0C0;
-        default: return 0x000000;
+        case COLOR_WINDOW:
+            return 0xFFFFFF;
+        case COLOR_WINDOWTEXT:
+            return 0x000000;
+        case COLOR_HIGHLIGHT:
+            return 0x800000;
+        case COLOR_HIGHLIGHTTEXT:
+            return 0xFFFFFF;
+        case COLOR_BTNFACE:
+            return 0xC0C0C0;
+        case COLOR_BTNSHADOW:
+            return 0x808080;
+        case COLOR_GRAYTEXT:
+            return 0x808080;
+        case COLOR_BTNTEXT:
+            return 0x000000;
+        case COLOR_BTNHIGHLIGHT:
+            return 0xFFFFFF;
+        case COLOR_3DDKSHADOW:
+            return 0x000000;
+        case COLOR_3DLIGHT:
+            return 0xC0C0C0;
+        default:
+            return 0x000000;
     }
 }
 
-bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+bool HaveWidgets() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 }  // namespace
 
@@ -130,7 +144,9 @@ LONG_PTR TQtWindowSystem::GetWindowLongA(HWND Wnd, int Index) {
     return It == Windows.end() || Index != 0 ? 0 : It->second.Extra;
 }
 
-LRESULT TQtWindowSystem::DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT TQtWindowSystem::DefWindowProcA(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
 
 BOOL TQtWindowSystem::PostMessageA(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     std::lock_guard Lock(QueueLock);
@@ -183,7 +199,9 @@ BOOL TQtWindowSystem::PeekMessageA(MSG* Msg, HWND, UINT, UINT, UINT RemoveMsg) {
     return Found;
 }
 
-BOOL TQtWindowSystem::TranslateMessage(const MSG*) { return FALSE; }
+BOOL TQtWindowSystem::TranslateMessage(const MSG*) {
+    return FALSE;
+}
 
 LRESULT TQtWindowSystem::DispatchMessageA(const MSG* Msg) {
     if (!Msg) return 0;
@@ -237,16 +255,20 @@ void TQtWindowSystem::Pump(bool Wait) {
             Empty = Queue.empty();
         }
         QCoreApplication::processEvents(Wait && Empty ? QEventLoop::WaitForMoreEvents
-                                                       : QEventLoop::AllEvents);
+                                                      : QEventLoop::AllEvents);
     }
     if (!Pending) DrainQueue();
     --PumpDepth;
     RethrowPending();
 }
 
-void TQtWindowSystem::ProcessMessages() { Pump(false); }
+void TQtWindowSystem::ProcessMessages() {
+    Pump(false);
+}
 
-void TQtWindowSystem::WaitMessage() { Pump(true); }
+void TQtWindowSystem::WaitMessage() {
+    Pump(true);
+}
 
 UINT_PTR TQtWindowSystem::SetTimer(HWND Wnd, UINT_PTR IDEvent, UINT Elapse) {
     if (!Windows.count(Wnd)) return 0;
@@ -285,21 +307,34 @@ DWORD TQtWindowSystem::GetTickCount() {
 }
 
 DWORD TQtWindowSystem::GetSysColor(int Index) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return ClassicSysColor(Index);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return ClassicSysColor(Index);
     const QPalette P = QGuiApplication::palette();
     switch (Index) {
-        case COLOR_WINDOW: return ToColorRef(P.color(QPalette::Base));
-        case COLOR_WINDOWTEXT: return ToColorRef(P.color(QPalette::Text));
-        case COLOR_HIGHLIGHT: return ToColorRef(P.color(QPalette::Highlight));
-        case COLOR_HIGHLIGHTTEXT: return ToColorRef(P.color(QPalette::HighlightedText));
-        case COLOR_BTNFACE: return ToColorRef(P.color(QPalette::Button));
-        case COLOR_BTNSHADOW: return ToColorRef(P.color(QPalette::Dark));
-        case COLOR_GRAYTEXT: return ToColorRef(P.color(QPalette::Disabled, QPalette::Text));
-        case COLOR_BTNTEXT: return ToColorRef(P.color(QPalette::ButtonText));
-        case COLOR_BTNHIGHLIGHT: return ToColorRef(P.color(QPalette::Light));
-        case COLOR_3DDKSHADOW: return ToColorRef(P.color(QPalette::Shadow));
-        case COLOR_3DLIGHT: return ToColorRef(P.color(QPalette::Midlight));
-        default: return ClassicSysColor(Index);
+        case COLOR_WINDOW:
+            return ToColorRef(P.color(QPalette::Base));
+        case COLOR_WINDOWTEXT:
+            return ToColorRef(P.color(QPalette::Text));
+        case COLOR_HIGHLIGHT:
+            return ToColorRef(P.color(QPalette::Highlight));
+        case COLOR_HIGHLIGHTTEXT:
+            return ToColorRef(P.color(QPalette::HighlightedText));
+        case COLOR_BTNFACE:
+            return ToColorRef(P.color(QPalette::Button));
+        case COLOR_BTNSHADOW:
+            return ToColorRef(P.color(QPalette::Dark));
+        case COLOR_GRAYTEXT:
+            return ToColorRef(P.color(QPalette::Disabled, QPalette::Text));
+        case COLOR_BTNTEXT:
+            return ToColorRef(P.color(QPalette::ButtonText));
+        case COLOR_BTNHIGHLIGHT:
+            return ToColorRef(P.color(QPalette::Light));
+        case COLOR_3DDKSHADOW:
+            return ToColorRef(P.color(QPalette::Shadow));
+        case COLOR_3DLIGHT:
+            return ToColorRef(P.color(QPalette::Midlight));
+        default:
+            return ClassicSysColor(Index);
     }
 }
 

@@ -1,9 +1,10 @@
 #include "platform/Windows.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "platform/QtWindowSystem.h"
 
@@ -18,7 +19,9 @@ TWindowSystem& DefaultWindowSystem() {
 }
 }  // namespace
 
-TWindowSystem& WindowSystem() { return Installed ? *Installed : DefaultWindowSystem(); }
+TWindowSystem& WindowSystem() {
+    return Installed ? *Installed : DefaultWindowSystem();
+}
 
 TWindowSystem* SetWindowSystem(TWindowSystem* Impl) {
     TWindowSystem* Previous = &WindowSystem();

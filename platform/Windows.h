@@ -96,7 +96,8 @@ public:
     // The message queue. Posting is safe from any thread; posted messages are handled in posting
     // order on the window's thread and never inside the posting call.
     virtual BOOL PostMessageA(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) = 0;
-    virtual BOOL PeekMessageA(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg) = 0;
+    virtual BOOL PeekMessageA(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax,
+                              UINT RemoveMsg) = 0;
     virtual BOOL TranslateMessage(const MSG* Msg) = 0;
     virtual LRESULT DispatchMessageA(const MSG* Msg) = 0;
     // Handles every waiting message and returns without sleeping. An exception thrown by a window
@@ -106,8 +107,8 @@ public:
     // it and returns; the way to wait without spinning. Exceptions leave it as they do
     // ProcessMessages.
     virtual void WaitMessage() = 0;
-    // A WM_TIMER (wParam = IDEvent) is posted every Elapse milliseconds until KillTimer; at most one
-    // is waiting at a time, and KillTimer also withdraws a waiting one.
+    // A WM_TIMER (wParam = IDEvent) is posted every Elapse milliseconds until KillTimer; at most
+    // one is waiting at a time, and KillTimer also withdraws a waiting one.
     virtual UINT_PTR SetTimer(HWND Wnd, UINT_PTR IDEvent, UINT Elapse) = 0;
     virtual BOOL KillTimer(HWND Wnd, UINT_PTR IDEvent) = 0;
 
@@ -127,21 +128,27 @@ TWindowSystem& WindowSystem();
 // Installs Impl (not owned), or the default again for nullptr; returns the previous one.
 TWindowSystem* SetWindowSystem(TWindowSystem* Impl);
 
-inline ATOM RegisterClassA(const WNDCLASSA* C) { return WindowSystem().RegisterClassA(C); }
+inline ATOM RegisterClassA(const WNDCLASSA* C) {
+    return WindowSystem().RegisterClassA(C);
+}
 inline BOOL GetClassInfoA(HINSTANCE I, const char* N, WNDCLASSA* C) {
     return WindowSystem().GetClassInfoA(I, N, C);
 }
 inline HWND CreateWindowExA(DWORD ExStyle, const char* ClassName, const char* WindowName,
                             DWORD Style, int X, int Y, int W, int H, HWND Parent, void* Menu,
                             HINSTANCE Instance, void* Param) {
-    return WindowSystem().CreateWindowExA(ExStyle, ClassName, WindowName, Style, X, Y, W, H,
-                                          Parent, Menu, Instance, Param);
+    return WindowSystem().CreateWindowExA(ExStyle, ClassName, WindowName, Style, X, Y, W, H, Parent,
+                                          Menu, Instance, Param);
 }
-inline BOOL DestroyWindow(HWND W) { return WindowSystem().DestroyWindow(W); }
+inline BOOL DestroyWindow(HWND W) {
+    return WindowSystem().DestroyWindow(W);
+}
 inline LONG_PTR SetWindowLongA(HWND W, int I, LONG_PTR V) {
     return WindowSystem().SetWindowLongA(W, I, V);
 }
-inline LONG_PTR GetWindowLongA(HWND W, int I) { return WindowSystem().GetWindowLongA(W, I); }
+inline LONG_PTR GetWindowLongA(HWND W, int I) {
+    return WindowSystem().GetWindowLongA(W, I);
+}
 inline LRESULT DefWindowProcA(HWND W, UINT M, WPARAM WP, LPARAM LP) {
     return WindowSystem().DefWindowProcA(W, M, WP, LP);
 }
@@ -151,24 +158,42 @@ inline BOOL PostMessageA(HWND W, UINT M, WPARAM WP, LPARAM LP) {
 inline BOOL PeekMessageA(MSG* M, HWND W, UINT Min, UINT Max, UINT Remove) {
     return WindowSystem().PeekMessageA(M, W, Min, Max, Remove);
 }
-inline BOOL TranslateMessage(const MSG* M) { return WindowSystem().TranslateMessage(M); }
-inline LRESULT DispatchMessageA(const MSG* M) { return WindowSystem().DispatchMessageA(M); }
-inline void ProcessMessages() { WindowSystem().ProcessMessages(); }
-inline void WaitMessage() { WindowSystem().WaitMessage(); }
+inline BOOL TranslateMessage(const MSG* M) {
+    return WindowSystem().TranslateMessage(M);
+}
+inline LRESULT DispatchMessageA(const MSG* M) {
+    return WindowSystem().DispatchMessageA(M);
+}
+inline void ProcessMessages() {
+    WindowSystem().ProcessMessages();
+}
+inline void WaitMessage() {
+    WindowSystem().WaitMessage();
+}
 inline UINT_PTR SetTimer(HWND W, UINT_PTR Id, UINT Elapse) {
     return WindowSystem().SetTimer(W, Id, Elapse);
 }
-inline BOOL KillTimer(HWND W, UINT_PTR Id) { return WindowSystem().KillTimer(W, Id); }
-inline DWORD GetTickCount() { return WindowSystem().GetTickCount(); }
-inline DWORD GetSysColor(int Index) { return WindowSystem().GetSysColor(Index); }
-inline BOOL MessageBeep(UINT Type) { return WindowSystem().MessageBeep(Type); }
+inline BOOL KillTimer(HWND W, UINT_PTR Id) {
+    return WindowSystem().KillTimer(W, Id);
+}
+inline DWORD GetTickCount() {
+    return WindowSystem().GetTickCount();
+}
+inline DWORD GetSysColor(int Index) {
+    return WindowSystem().GetSysColor(Index);
+}
+inline BOOL MessageBeep(UINT Type) {
+    return WindowSystem().MessageBeep(Type);
+}
 inline UINT WinExec(const char* CmdLine, UINT CmdShow) {
     return WindowSystem().WinExec(CmdLine, CmdShow);
 }
 inline int MessageBoxA(HWND W, const char* Text, const char* Caption, UINT Type) {
     return WindowSystem().MessageBoxA(W, Text, Caption, Type);
 }
-inline int ScreenPixelsPerInch() { return WindowSystem().ScreenPixelsPerInch(); }
+inline int ScreenPixelsPerInch() {
+    return WindowSystem().ScreenPixelsPerInch();
+}
 
 // A * B / C in 64 bits, rounded to nearest with halves away from zero; -1 for a zero divisor or a
 // result that does not fit 32 bits, as Win32 answers.

@@ -104,15 +104,23 @@ constexpr long FD_CLOSE = 0x20;
 
 constexpr int MAXGETHOSTSTRUCT = 1024;
 
-constexpr WORD MakeWord(uint8_t Low, uint8_t High) { return static_cast<WORD>(Low | (High << 8)); }
+constexpr WORD MakeWord(uint8_t Low, uint8_t High) {
+    return static_cast<WORD>(Low | (High << 8));
+}
 // lParam of a notification: event in the low 16 bits, error in the high 16 bits.
 constexpr LPARAM WSAMAKESELECTREPLY(int Event, int Error) {
     return static_cast<LPARAM>((static_cast<uint32_t>(Error & 0xFFFF) << 16) |
                                static_cast<uint32_t>(Event & 0xFFFF));
 }
-constexpr int WSAGETSELECTEVENT(LPARAM L) { return static_cast<int>(L & 0xFFFF); }
-constexpr int WSAGETSELECTERROR(LPARAM L) { return static_cast<int>((L >> 16) & 0xFFFF); }
-constexpr int WSAGETASYNCERROR(LPARAM L) { return static_cast<int>((L >> 16) & 0xFFFF); }
+constexpr int WSAGETSELECTEVENT(LPARAM L) {
+    return static_cast<int>(L & 0xFFFF);
+}
+constexpr int WSAGETSELECTERROR(LPARAM L) {
+    return static_cast<int>((L >> 16) & 0xFFFF);
+}
+constexpr int WSAGETASYNCERROR(LPARAM L) {
+    return static_cast<int>((L >> 16) & 0xFFFF);
+}
 
 constexpr int WSABASEERR = 10000;
 constexpr int WSAEINTR = WSABASEERR + 4;
@@ -183,8 +191,7 @@ public:
     virtual int sendto(SOCKET S, const char* Buf, int Len, int Flags, const SOCKADDR* To,
                        int ToLen) = 0;
     virtual int recv(SOCKET S, char* Buf, int Len, int Flags) = 0;
-    virtual int recvfrom(SOCKET S, char* Buf, int Len, int Flags, SOCKADDR* From,
-                         int* FromLen) = 0;
+    virtual int recvfrom(SOCKET S, char* Buf, int Len, int Flags, SOCKADDR* From, int* FromLen) = 0;
     virtual int shutdown(SOCKET S, int How) = 0;
     virtual int setsockopt(SOCKET S, int Level, int OptName, const char* OptVal, int OptLen) = 0;
     virtual int getsockname(SOCKET S, SOCKADDR* Name, int* NameLen) = 0;
@@ -207,7 +214,9 @@ public:
     virtual int WSAGetLastError() = 0;
     virtual void WSASetLastError(int Error) = 0;
 
-    static constexpr uint16_t htons(uint16_t V) { return static_cast<uint16_t>((V << 8) | (V >> 8)); }
+    static constexpr uint16_t htons(uint16_t V) {
+        return static_cast<uint16_t>((V << 8) | (V >> 8));
+    }
     static constexpr uint16_t ntohs(uint16_t V) { return htons(V); }
 };
 

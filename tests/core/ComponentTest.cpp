@@ -35,7 +35,8 @@ TEST(Component, OwnerFreesWhatItOwnsAllMarkedFirst) {
     EXPECT_EQ(Root->ComponentCount(), 1);
     EXPECT_FALSE(Child->Destroying());
     delete Root;
-    EXPECT_EQ(Log, (std::vector<std::string>{"root unmarked", "child marked", "grandchild marked"}));
+    EXPECT_EQ(Log,
+              (std::vector<std::string>{"root unmarked", "child marked", "grandchild marked"}));
 }
 
 TEST(Component, SelfDestructionIsUnmarkedAndLeavesTheOwner) {

@@ -30,9 +30,11 @@ TEST(ParseDecimal, DigitsAfterSpacesWrappingAt32Bits) {
         const char* Text;
         int32_t Value;
     } Cases[] = {
-        {"80", 80},       {"  443x", 443}, {"8a", 8},          {"", 0},   {"-5", 0},
-        {"\t5", 0},       {"70000", 70000}, {"4294967296", 0}, {"4294967295", -1},
-        {"2147483648", INT32_MIN},
+        {"80", 80},         {"  443x", 443},
+        {"8a", 8},          {"", 0},
+        {"-5", 0},          {"\t5", 0},
+        {"70000", 70000},   {"4294967296", 0},
+        {"4294967295", -1}, {"2147483648", INT32_MIN},
     };
     for (const auto& C : Cases) EXPECT_EQ(ParseDecimal(C.Text), C.Value) << C.Text;
 }

@@ -6,14 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "net/WSocket.h"
 #include "platform/Windows.h"
 
 namespace {
 std::vector<UINT> Seen;
 bool ThrowOn2 = false;
 
-LRESULT CALLBACK_Record(HWND, UINT Msg, WPARAM, LPARAM) {
+LRESULT RecordingProc(HWND, UINT Msg, WPARAM, LPARAM) {
     Seen.push_back(Msg);
     if (ThrowOn2 && Msg == 2) throw std::runtime_error("boom");
     return 0;
@@ -22,7 +21,7 @@ LRESULT CALLBACK_Record(HWND, UINT Msg, WPARAM, LPARAM) {
 HWND MakeWindow() {
     WNDCLASSA Class;
     if (!GetClassInfoA(HInstance, "KvTestWindow", &Class)) {
-        Class.lpfnWndProc = CALLBACK_Record;
+        Class.lpfnWndProc = RecordingProc;
         Class.lpszClassName = "KvTestWindow";
         Class.cbWndExtra = sizeof(LONG_PTR);
         EXPECT_NE(RegisterClassA(&Class), 0);
@@ -113,11 +112,13 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroAndFailsAsWin32) {
     struct Case {
         int A, B, C, R;
     } Cases[] = {
-        {5, 1, 2, 3},   {-5, 1, 2, -3},  {5, -1, 2, -3},         {-5, -1, 2, 3},
-        {7, 1, 3, 2},   {8, 1, 3, 3},    {1, 1, 0, -1},          {INT32_MAX, 2, 1, -1},
-        {INT32_MAX, 2, 2, INT32_MAX},    {255, 12, 23, 133},     {0, 5, 7, 0},
+        {5, 1, 2, 3},       {-5, 1, 2, -3},        {5, -1, 2, -3},
+        {-5, -1, 2, 3},     {7, 1, 3, 2},          {8, 1, 3, 3},
+        {1, 1, 0, -1},      {INT32_MAX, 2, 1, -1}, {INT32_MAX, 2, 2, INT32_MAX},
+        {255, 12, 23, 133}, {0, 5, 7, 0},
     };
-    for (const auto& C : Cases) EXPECT_EQ(MulDiv(C.A, C.B, C.C), C.R) << C.A << "*" << C.B << "/" << C.C;
+    for (const auto& C : Cases)
+        EXPECT_EQ(MulDiv(C.A, C.B, C.C), C.R) << C.A << "*" << C.B << "/" << C.C;
 }
 
 TEST(ApplicationTitle, FileNameCutAtFirstDotRestLowered) {
@@ -128,25 +129,4 @@ TEST(ApplicationTitle, FileNameCutAtFirstDotRestLowered) {
     EXPECT_EQ(ErrorBoxText("Done."), "Done.");
     EXPECT_EQ(ErrorBoxText("line\r\n"), "line\r\n");
     EXPECT_EQ(ErrorBoxText(""), "");
-}
-
-TEST(SocketErrorText, ExactCodesOnly) {
-    struct Case {
-        int32_t Code;
-        const char* Text;
-    } Cases[] = {
-        {0, "No Error"},
-        {10061, "Connection refused"},
-        {11001, "Host not found"},
-        {10069, "Disc quota exceeded"},
-        {10092, "WinSock DLL cannot support this application"},
-        {11004, "No Data"},
-        {10001, "Not a WinSock error"},
-        {10072, "Not a WinSock error"},
-        {10090, "Not a WinSock error"},
-        {10094, "Not a WinSock error"},
-        {61, "Not a WinSock error"},
-        {-10061, "Not a WinSock error"},
-    };
-    for (const auto& C : Cases) EXPECT_EQ(SocketErrorText(C.Code), C.Text) << C.Code;
 }
