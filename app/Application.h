@@ -1,0 +1,28 @@
+#pragma once
+#include <functional>
+
+// Windows owned by the application object: created on first use, kept for the rest of the run and
+// destroyed only when the application shuts down.
+
+// Creates a T into Reference unless Reference already holds one; returns it.
+template <class T>
+T* CreateOwnedByApplication(T*& Reference);
+
+// Destroys every window created above, newest first, and empties their references. The program
+// calls it when its message loop has ended; tests call it to start again from nothing.
+void DestroyApplicationWindows();
+
+// Registers how a window created for the application is destroyed.
+void RegisterApplicationWindow(std::function<void()> Destroy);
+
+template <class T>
+T* CreateOwnedByApplication(T*& Reference) {
+    if (!Reference) {
+        Reference = new T(nullptr);
+        RegisterApplicationWindow([&Reference] {
+            delete Reference;
+            Reference = nullptr;
+        });
+    }
+    return Reference;
+}

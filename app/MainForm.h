@@ -1,0 +1,44 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QStatusBar;
+class TImageButton;
+
+// The main window: a picture with seven image buttons; four open the code browser for one console
+// each, the others the news window, the help text and the about window.
+class TMain_Form : public QWidget {
+public:
+    explicit TMain_Form(QWidget* Parent = nullptr);
+    ~TMain_Form() override;
+
+    void FormCreate();
+    void N64_ButtonClick();
+    void Sat_ButtonClick();
+    void PSX_ButtonClick();
+    void GameBoy_BtnClick();
+    void NewAndInfo_ButtonClick();
+    void About_ButtonClick();
+    void Help_ButtonClick();
+
+    QLabel* Image1;
+    TImageButton* N64_Button;
+    TImageButton* Sat_Button;
+    TImageButton* NewAndInfo_Button;
+    TImageButton* Help_Button;
+    TImageButton* PSX_Button;
+    TImageButton* GameBoy_Btn;
+    TImageButton* About_Button;
+    QStatusBar* StatusBar1;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    TImageButton* AddButton(const char* Picture, const char* Label, int Left, int Top,
+                            void (TMain_Form::*Handler)());
+    bool FPlaced = false;
+};
+
+// The program's main window, from its creation to its destruction.
+extern TMain_Form* Main_Form;

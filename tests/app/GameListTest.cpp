@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "app/GameList.h"
+#include "core/Streams.h"
+
+namespace {
+using Lines = std::vector<std::string>;
+
+struct TSplit {
+    Lines Rows;
+    Lines Files;
+};
+
+TSplit Split(const Lines& File) {
+    TStringList GameFiles;
+    for (const auto& L : File) GameFiles.Add(L);
+    TSplit Result;
+    Result.Rows = SplitGameList(GameFiles);
+    Result.Files = GameFiles.Items();
+    return Result;
+}
+}  // namespace
+
+TEST(SplitGameList, ListFileCases) {
+    const struct {
+        const char* Name;
+        Lines File, Rows, Files;
+    } Cases[] = {
+        {"header only", {"[Games]"}, {}, {"[Games]"}},
+        {"empty", {}, {}, {}},
+        {"first line never shown, even an entry",
+         {"First=first.htm", "Racer=racer.htm"},
+         {"Racer"},
+         {"First=first.htm", "racer.htm"}},
+        {"only the first = splits", {"h", "A=b=c"}, {"A"}, {"h", "b=c"}},
+        {"nothing is trimmed",
+         {"h", "  =x", " Two Words = two.htm "},
+         {"  ", " Two Words "},
+         {"h", "x", " two.htm "}},
+        {"no = gives an empty row and keeps the line", {"h", "Plain"}, {""}, {"h", "Plain"}},
+        {"blank lines after the entries",
+         {"h", "A=a", "B=b", "", " \t", "\x01"},
+         {"A", "B"},
+         {"h", "a", "b", "", " \t", "\x01"}},
+        {"a blank line among entries shifts the pairing",
+         {"h", "A=a", "", "B=b"},
+         {"A", "B"},
+         {"h", "a", "", "b"}},
+        {"NONE entries",
+         {"h", "Lost=NONE", "Quiet=none"},
+         {"Lost", "Quiet"},
+         {"h", "NONE", "none"}},
+    };
+    for (const auto& C : Cases) {
+        const TSplit S = Split(C.File);
+        EXPECT_EQ(S.Rows, C.Rows) << C.Name;
+        EXPECT_EQ(S.Files, C.Files) << C.Name;
+    }
+}
+
+TEST(SplitGameList, EveryLineEndingAndALastLineWithoutOne) {
+    TStringList GameFiles;
+    GameFiles.SetText("h\r\nA=a\rB=b\nC=c");
+    EXPECT_EQ(SplitGameList(GameFiles), (Lines{"A", "B", "C"}));
+    EXPECT_EQ(GameFiles.Items(), (Lines{"h", "a", "b", "c"}));
+}
