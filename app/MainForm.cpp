@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "app/About.h"
+#include "app/Application.h"
 #include "app/ImageButton.h"
 #include "app/Resources.h"
 #include "app/WindowPlacement.h"
@@ -83,7 +85,9 @@ void TMain_Form::Sat_ButtonClick() {}
 void TMain_Form::PSX_ButtonClick() {}
 void TMain_Form::GameBoy_BtnClick() {}
 void TMain_Form::NewAndInfo_ButtonClick() {}
-void TMain_Form::About_ButtonClick() {}
+void TMain_Form::About_ButtonClick() {
+    CreateOwnedByApplication(About_Form)->ShowModal();
+}
 
 void TMain_Form::Help_ButtonClick() {
     if (QFileInfo(QStringLiteral("kvhelp.txt")).isFile())

@@ -1,12 +1,13 @@
 #include "app/WindowsFont.h"
 
+#include <QStringList>
 #include <cstdlib>
 
 namespace {
 void SubstituteClassicFaces() {
     static const bool Done = [] {
-        QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans");
-        QFont::insertSubstitution("Times New Roman", "DejaVu Serif");
+        QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans"});
+        QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "DejaVu Serif"});
         return true;
     }();
     (void)Done;

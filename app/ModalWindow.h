@@ -1,0 +1,31 @@
+#pragma once
+#include <QDialog>
+#include <functional>
+
+// A secondary window: fixed size, a dialog frame with a close box, centred on the screen at each
+// showing and shown modally. Closing it hides it; it is kept for the next showing.
+//
+// A handler that downloads keeps the message loop turning, so the close box works meanwhile; a
+// close asked for while such a handler runs is carried out when the handler has finished, so the
+// window never disappears under a running handler.
+class TModalWindow : public QDialog {
+public:
+    explicit TModalWindow(QWidget* Parent);
+
+    // Shows the window and returns when it has been closed.
+    int ShowModal();
+
+protected:
+    // Runs when the window closes, by its close box or otherwise.
+    virtual void FormClose() {}
+    // Runs a handler: an error it raises goes to the error box, and a close asked for meanwhile
+    // happens once it has returned.
+    void RunHandler(const std::function<void()>& Handler);
+
+    void closeEvent(QCloseEvent* Event) override;
+    void reject() override;
+
+private:
+    int FHandlersRunning = 0;
+    bool FCloseRequested = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+// Clicks Button, whose handler shows a window modally, and runs Act inside that window's modal
+// loop; Act is expected to close the window. Returns when the click's handler has returned. A
+// window that Act leaves open is closed after ten seconds, so a failing test cannot hang.
+inline bool ClickIntoModal(QWidget* Button, const std::function<void()>& Act) {
+    bool Ran = false;
+    QTimer::singleShot(0, [&] {
+        Ran = true;
+        Act();
+    });
+    QTimer Rescue;
+    Rescue.setSingleShot(true);
+    QObject::connect(&Rescue, &QTimer::timeout, [] {
+        if (QWidget* W = QApplication::activeModalWidget()) W->close();
+    });
+    Rescue.start(10000);
+    QTest::mouseClick(Button, Qt::LeftButton);
+    return Ran;
+}
