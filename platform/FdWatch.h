@@ -1,0 +1,27 @@
+#pragma once
+// Readiness of one descriptor, watched by the event loop of the thread that made the watch.
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+class TFdWatch {
+public:
+    enum TKind { Read, Write, Exception };
+    using TActivated = std::function<void(TKind)>;
+
+    // Every kind starts disabled. Needs an application object: see Possible().
+    TFdWatch(int Fd, TActivated OnActivated);
+    ~TFdWatch();
+    TFdWatch(const TFdWatch&) = delete;
+    TFdWatch& operator=(const TFdWatch&) = delete;
+
+    void Enable(TKind Kind, bool On);
+    bool Enabled(TKind Kind) const;
+
+    // Whether there is an event loop to watch descriptors with.
+    static bool Possible();
+
+private:
+    std::unique_ptr<QSocketNotifier> Notifiers[3];
+};

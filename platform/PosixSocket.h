@@ -1,0 +1,83 @@
+#pragma once
+// One socket of the POSIX socket library: its descriptor and the rules by which its readiness
+// becomes WSAAsyncSelect notifications. Each notification is posted to the selected window, so it
+// is handled in order with every other posted message, and each kind is posted again only after
+// the call that re-enables it:
+//   FD_CONNECT  once, when a connection attempt ends, with its error;
+//   FD_WRITE    once connected (or when selected while connected), then after a send that could
+//               not take everything;
+//   FD_READ     when data waits, then again only after a recv;
+//   FD_OOB      likewise for urgent data and a recv of it;
+//   FD_ACCEPT   when a connection waits, then again only after an accept;
+//   FD_CLOSE    once the peer closed or reset and no data is left unread.
+// While a notification waits for its re-enabling call nothing watches for it, so an idle process
+// uses no CPU.
+#include <memory>
+
+#include "platform/FdWatch.h"
+#include "platform/Winsock.h"
+
+class TPosixSocket {
+public:
+    TPosixSocket(int Fd, SOCKET Handle, bool Stream);
+    ~TPosixSocket();
+    TPosixSocket(const TPosixSocket&) = delete;
+    TPosixSocket& operator=(const TPosixSocket&) = delete;
+
+    int Fd() const { return FdValue; }
+    SOCKET Handle() const { return HandleValue; }
+    bool Stream() const { return IsStream; }
+    bool NonBlocking() const { return IsNonBlocking; }
+    // Stops watching and closes the descriptor; the system call's result.
+    int Close();
+
+    // Posts Event notifications to Msg at Wnd from now on; a mask or message of 0 stops them.
+    // Makes the socket non-blocking. 0, or the Winsock error that stopped it.
+    int Select(HWND Wnd, UINT Msg, long Mask);
+    // An accepted, connected socket takes the listening socket's blocking mode and selection.
+    int Inherit(const TPosixSocket& Listener);
+
+    // What the calls tell the rules.
+    void ConnectStarted();
+    void ConnectDone();
+    void ListenStarted();
+    void Received(bool Urgent);
+    void Accepted();
+    void SendBlocked();
+    void SendShutDown() { SendShut = true; }
+    bool SendIsShutDown() const { return SendShut; }
+
+private:
+    enum TLink { lkIdle, lkConnecting, lkConnected, lkFailed };
+
+    void Activated(TFdWatch::TKind Kind);
+    void Readable();
+    void Writable();
+    void Urgent();
+    void ConnectEnded(int Error);
+    void PeerGone(int Error);
+    bool Wants(long Event) const { return (Mask & Event) != 0; }
+    void Post(long Event, int Error);
+    void Update();
+
+    int FdValue;
+    SOCKET HandleValue;
+    bool IsStream;
+    bool IsNonBlocking = false;
+    bool SendShut = false;
+    bool Listening = false;
+    TLink Link = lkIdle;
+
+    HWND Wnd = nullptr;
+    UINT Msg = 0;
+    long Mask = 0;
+    // Armed: the event may be posted when its condition is seen. Waiting: a notification is out
+    // and the call that re-enables it has not come yet.
+    bool WriteArmed = false;
+    bool ReadWaiting = false;
+    bool UrgentWaiting = false;
+    bool AcceptWaiting = false;
+    bool CloseSeen = false;
+
+    std::unique_ptr<TFdWatch> Watch;
+};
