@@ -1,6 +1,264 @@
 #pragma once
+// The asynchronous socket component: one IPv4 stream or datagram socket whose readiness arrives as
+// messages at a hidden window and leaves as events. Everything runs on the creating thread.
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
+
+#include "core/Component.h"
+#include "core/Events.h"
+#include "core/Exception.h"
+#include "core/Streams.h"
+#include "net/WSockbuf.h"
+#include "net/WaitControl.h"
+#include "platform/Windows.h"
+#include "platform/Winsock.h"
 
 // The English text of a socket-library error code; "Not a WinSock error" for any other value.
 std::string SocketErrorText(int32_t ErrCode);
+
+// Handles every message waiting in the calling thread's queue, then returns.
+void MessagePump();
+
+enum TSocketState : uint8_t {
+    wsInvalidState = 0,
+    wsOpened = 1,
+    wsBound = 2,
+    wsConnecting = 3,
+    wsConnected = 4,
+    wsAccepting = 5,
+    wsListening = 6,
+    wsClosed = 7
+};
+enum TSocketSendFlags : uint8_t { wsSendNormal = 0, wsSendUrgent = 1 };
+enum TSocketLingerOnOff : uint8_t { wsLingerOff = 0, wsLingerOn = 1, wsLingerNoSet = 2 };
+
+using TDataAvailable = std::function<void(TObject* Sender, uint16_t Error)>;
+using TDataSent = std::function<void(TObject* Sender, uint16_t Error)>;
+using TSessionClosed = std::function<void(TObject* Sender, uint16_t Error)>;
+using TSessionAvailable = std::function<void(TObject* Sender, uint16_t Error)>;
+using TSessionConnected = std::function<void(TObject* Sender, uint16_t Error)>;
+using TDnsLookupDone = std::function<void(TObject* Sender, uint16_t Error)>;
+using TChangeState =
+    std::function<void(TObject* Sender, TSocketState OldState, TSocketState NewState)>;
+
+class ESocketException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The messages the socket library posts to a component's window.
+constexpr UINT WM_SOCKET_NOTIFY = WM_USER + 1;
+constexpr UINT WM_SOCKET_DNS_DONE = WM_USER + 2;
+
+// A window message as the component's WndProc sees it.
+struct TMessage {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    LRESULT Result;
+};
+
+class TCustomWSocket : public TComponent {
+public:
+    // Longest names handed to the socket library: a host name, a service or protocol name.
+    static constexpr size_t MaxHostNameLen = 255;
+    static constexpr size_t MaxServiceNameLen = 31;
+    static constexpr int32_t DefaultFlushTimeout = 60;
+
+    explicit TCustomWSocket(TComponent* AOwner = nullptr);
+    ~TCustomWSocket() override;
+
+    // Resolution.
+    const std::string& Addr() const { return FAddrStr; }
+    void SetAddr(const std::string& Value);
+    const std::string& Port() const { return FPortStr; }
+    void SetPort(const std::string& Value);
+    const std::string& Proto() const { return FProtoStr; }
+    void SetProto(const std::string& Value);
+    const std::string& DnsResult() const { return FDnsResult; }
+    const TStringList& DnsResultList() const { return FDnsResultList; }
+    // The address of Host in network order; raises when it names no host.
+    uint32_t ResolveHost(const std::string& Host);
+    virtual void DnsLookup(const std::string& HostName);
+    virtual void CancelDnsLookup();
+
+    // Connection.
+    TSocketState State() const { return FState; }
+    int32_t ReadCount() const { return FReadCount; }
+    int32_t RcvdCount();
+    int32_t LastError() const { return FLastError; }
+    virtual void Connect();
+    virtual void Close();
+    virtual void Abort();
+    virtual int Listen();
+    virtual SOCKET Accept();
+    virtual void Dup(SOCKET NewHSocket);
+    virtual void Shutdown(int How);
+    virtual int Pause();
+    virtual int Resume();
+    virtual std::string GetPeerAddr();
+    virtual int GetPeerName(SOCKADDR_IN& Name, int& NameLen);
+    virtual std::string GetLocalPort();
+    virtual int GetSockName(SOCKADDR_IN& Name, int& NameLen);
+
+    // Transfer.
+    virtual int32_t Send(const void* Data, int32_t Len);
+    virtual int32_t SendStr(const std::string& Str);
+    virtual int Receive(void* Buffer, int BufferSize);
+    virtual int ReceiveFrom(void* Buffer, int BufferSize, SOCKADDR_IN& From, int& FromLen);
+    TSocketSendFlags SendFlags();
+    void SetSendFlags(TSocketSendFlags Value);
+    virtual void Flush();
+    virtual bool Wait(int32_t Timeout, TSocketState AwaitedState);
+    virtual void ReadLine(int32_t Timeout, std::string& Buffer);
+    virtual void AwaitClose();
+
+    // Settings.
+    bool MultiThreaded() const { return FMultiThreaded; }
+    void SetMultiThreaded(bool Value) { FMultiThreaded = Value; }
+    TWaitControl* WaitCtrl() const { return FWaitCtrl; }
+    void SetWaitCtrl(TWaitControl* Value);
+    int32_t FlushTimeout() const { return FFlushTimeout; }
+    void SetFlushTimeout(int32_t Value) { FFlushTimeout = Value; }
+    TSocketLingerOnOff LingerOnOff() const { return FLingerOnOff; }
+    void SetLingerOnOff(TSocketLingerOnOff Value) { FLingerOnOff = Value; }
+    int32_t LingerTimeout() const { return FLingerTimeout; }
+    void SetLingerTimeout(int32_t Value) { FLingerTimeout = Value; }
+
+    bool AddrAssigned() const { return FAddrAssigned; }
+    bool AddrResolved() const { return FAddrResolved; }
+    bool PortAssigned() const { return FPortAssigned; }
+    bool ProtoAssigned() const { return FProtoAssigned; }
+    SOCKET HSocket() const { return FHSocket; }
+    SOCKET AcceptedSocket() const { return FAcceptedSocket; }
+    HWND WindowHandle() const { return FWindowHandle; }
+    int32_t PortNum() const { return FPortNum; }
+    int32_t LocalPortNum() const { return FLocalPortNum; }
+    int32_t ProtoNum() const { return FProtoNum; }
+    int32_t SocketType() const { return FSocketType; }
+    const SOCKADDR_IN& SockAddr() const { return FSockAddr; }
+    // The send queue, oldest chunk first.
+    const std::deque<std::unique_ptr<TBuffer>>& BufList() const { return FBufList; }
+    bool AllSent() const { return FAllSent; }
+
+    // The seconds/microseconds helpers of the socket library's time values.
+    struct TTimeVal {
+        int32_t Sec = 0;
+        int32_t USec = 0;
+    };
+    virtual bool TimeValIsSet(const TTimeVal& T) const { return T.Sec != 0 || T.USec != 0; }
+    virtual void TimeValClear(TTimeVal& T) const { T = TTimeVal{}; }
+    virtual bool TimeValCompare(const TTimeVal& A, const TTimeVal& B, bool Equal) const {
+        return (A.Sec == B.Sec && A.USec == B.USec) ? Equal : !Equal;
+    }
+
+    TSessionAvailable OnSessionAvailable;
+    TSessionConnected OnSessionConnected;
+    TSessionClosed OnSessionClosed;
+    TChangeState OnChangeState;
+    TDataAvailable OnDataAvailable;
+    TDataSent OnDataSent;
+    TNotifyEvent OnLineTooLong;
+    TDnsLookupDone OnDnsLookupDone;
+    TNotifyEvent OnError;
+
+protected:
+    virtual void WndProc(TMessage& Message);
+    virtual void ResetDefaults();
+    virtual void BindLocalPort();
+    // Fires OnError when assigned and returns (the caller then ends its operation); raises
+    // ESocketException with Msg otherwise.
+    virtual void ReportError(const std::string& Msg);
+    template <class... TArgs>
+    void ReportErrorFmt(const char* Fmt, TArgs... Args) {
+        ReportError(Format(Fmt, Args...));
+    }
+    // Reports the socket library's last error for the named function.
+    void ReportSocketError(const std::string& FunctionName);
+
+    virtual bool DoDataAvailable(uint16_t Error);
+    virtual void DoSessionAvailable(uint16_t Error);
+    virtual void DoSessionConnected(uint16_t Error);
+    virtual void DoSessionClosed(uint16_t Error);
+    virtual void DoDataSent(uint16_t Error);
+    virtual void DoChangeState(TSocketState OldState, TSocketState NewState);
+    virtual void DoDnsLookupDone(uint16_t Error);
+    virtual void DoError();
+
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    static LRESULT SocketWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+    static HWND AllocateSocketWindow(TCustomWSocket* Socket);
+
+    void HandleSocketNotification(const TMessage& Message);
+    void HandleDnsLookupDone(const TMessage& Message);
+    void ChangeState(TSocketState NewState);
+    void Disconnect(bool Graceful);
+    void ApplyLingerOption();
+    bool SetBoolOption(int OptName, int32_t Value, const char* FunctionName);
+    void StopWaitCtrl();
+    // Waits in the application's loop or the thread's pump, as MultiThreaded says.
+    void ProcessPendingMessages();
+    void RunWaitCtrl(int32_t Timeout);
+    bool BeforeDeadline(DWORD Start, int32_t TimeoutSeconds) const;
+    void ReleaseHandle();
+
+    void QueueSendData(const void* Data, int32_t Len);
+    void TryToSend();
+    void DropSendQueue();
+    void ProcessReadNotification(uint16_t Error);
+    void BeginReadLine();
+    void EndReadLine();
+    void ReadLineStep();
+    bool QueryReadable(uint32_t& Count);
+
+    SOCKET FHSocket = INVALID_SOCKET;
+    bool FPortAssigned = false;
+    bool FAddrAssigned = false;
+    bool FAddrResolved = false;
+    bool FProtoAssigned = true;
+    std::string FProtoStr = "tcp";
+    std::string FAddrStr;
+    std::string FPortStr;
+    int32_t FPortNum = 0;
+    int32_t FLocalPortNum = 0;
+    int32_t FProtoNum = IPPROTO_TCP;
+    int32_t FSocketType = SOCK_STREAM;
+    std::string FDnsResult;
+    TStringList FDnsResultList;
+    int32_t FAddrFamily = AF_INET;
+    SOCKET FAcceptedSocket = INVALID_SOCKET;
+    TSocketState FState = wsClosed;
+    int32_t FFlushTimeout = DefaultFlushTimeout;
+    std::deque<std::unique_ptr<TBuffer>> FBufList;
+    int32_t FBufSize = TBuffer::DefaultSize;
+    int32_t FSendFlagsValue = 0;
+    bool FMultiThreaded = false;
+    TWaitControl* FWaitCtrl = nullptr;
+    TSocketState FAwaitedState = wsInvalidState;
+    int32_t FLastError = 0;
+    bool FPaused = false;
+    TSocketLingerOnOff FLingerOnOff = wsLingerOn;
+    int32_t FLingerTimeout = 0;
+    bool FAllSent = true;
+    std::string FLineBuf;
+    int32_t FLineLen = 0;
+    bool FReadLineActive = false;
+    bool FLineReady = false;  // a line has ended and was not handed out yet
+    int32_t FReadCount = 0;
+    bool FCloseNotified = false;
+    HWND FWindowHandle = nullptr;
+    alignas(HOSTENT) char FDnsBuffer[MAXGETHOSTSTRUCT + 1] = {};
+    HANDLE FDnsLookupHandle = nullptr;
+    SOCKADDR_IN FSockAddr{};
+};
+
+// The published component: everything is in TCustomWSocket.
+class TWSocket : public TCustomWSocket {
+public:
+    using TCustomWSocket::TCustomWSocket;
+};

@@ -1,0 +1,166 @@
+// The send queue and the receive side.
+#include "net/WSocket.h"
+#include "net/WinsockLibrary.h"
+
+namespace {
+// Send errors after which the connection is of no further use.
+bool ClosesConnection(int Err) {
+    return Err == WSAECONNRESET || Err == WSAENOTSOCK || Err == WSAENOTCONN || Err == WSAEINVAL;
+}
+}  // namespace
+
+int32_t TCustomWSocket::Send(const void* Data, int32_t Len) {
+    if (FState != wsConnected) {
+        Winsock().WSASetLastError(WSAENOTCONN);
+        ReportSocketError("Send");
+        return -1;
+    }
+    FAllSent = false;
+    int32_t Result = 0;
+    if (Len > 0) {
+        QueueSendData(Data, Len);
+        Result = Len;
+    }
+    TryToSend();
+    // OnDataSent comes through the queue, never from inside Send.
+    if (FAllSent && FHSocket != INVALID_SOCKET)
+        PostMessageA(FWindowHandle, WM_SOCKET_NOTIFY, FHSocket, WSAMAKESELECTREPLY(FD_WRITE, 0));
+    return Result;
+}
+
+int32_t TCustomWSocket::SendStr(const std::string& Str) {
+    return Send(Str.data(), static_cast<int32_t>(Str.size()));
+}
+
+void TCustomWSocket::QueueSendData(const void* Data, int32_t Len) {
+    if (Len <= 0) return;
+    if (FBufList.empty()) FBufList.push_back(std::make_unique<TBuffer>(FBufSize));
+    const char* Next = static_cast<const char*>(Data);
+    for (;;) {
+        const int32_t Accepted = FBufList.back()->Write(Next, Len);
+        Next += Accepted;
+        Len -= Accepted;
+        if (Len <= 0) return;
+        FBufList.push_back(std::make_unique<TBuffer>(FBufSize));
+    }
+}
+
+void TCustomWSocket::TryToSend() {
+    if (FHSocket == INVALID_SOCKET) return;
+    if (FBufList.empty()) {
+        FAllSent = true;  // nothing was ever queued
+        return;
+    }
+    for (;;) {
+        int32_t Len;
+        const char* Data = FBufList.front()->Peek(Len);
+        if (!Data) {
+            if (FBufList.size() == 1) {
+                FAllSent = true;
+                return;
+            }
+            FBufList.pop_front();
+            continue;
+        }
+        const int Written = FSocketType == SOCK_DGRAM
+                                ? Winsock().sendto(FHSocket, Data, Len, FSendFlagsValue,
+                                                   AsSockAddr(FSockAddr), sizeof FSockAddr)
+                                : Winsock().send(FHSocket, Data, Len, FSendFlagsValue);
+        if (Written == 0) return;
+        if (Written < 0) {
+            const int Err = Winsock().WSAGetLastError();
+            if (ClosesConnection(Err)) return Close();
+            if (Err == WSAEWOULDBLOCK) return;  // the next write notification resumes
+            return ReportSocketError("TryToSend failed");
+        }
+        FBufList.front()->Remove(Written);
+        if (Written < Len) return;
+    }
+}
+
+void TCustomWSocket::DropSendQueue() {
+    while (FBufList.size() > 1) FBufList.pop_back();
+    if (!FBufList.empty()) FBufList.front()->Remove(FBufList.front()->WritePos());
+    FAllSent = true;
+}
+
+int TCustomWSocket::Receive(void* Buffer, int BufferSize) {
+    const int Result = Winsock().recv(FHSocket, static_cast<char*>(Buffer), BufferSize, 0);
+    if (Result < 0)
+        FLastError = Winsock().WSAGetLastError();
+    else
+        FReadCount += Result;
+    return Result;
+}
+
+int TCustomWSocket::ReceiveFrom(void* Buffer, int BufferSize, SOCKADDR_IN& From, int& FromLen) {
+    const int Result = Winsock().recvfrom(FHSocket, static_cast<char*>(Buffer), BufferSize, 0,
+                                          AsSockAddr(From), &FromLen);
+    if (Result < 0)
+        FLastError = Winsock().WSAGetLastError();
+    else
+        FReadCount += Result;
+    return Result;
+}
+
+bool TCustomWSocket::QueryReadable(uint32_t& Count) {
+    Count = 0;
+    return Winsock().ioctlsocket(FHSocket, FIONREAD, &Count) == 0;
+}
+
+int32_t TCustomWSocket::RcvdCount() {
+    uint32_t Count;
+    if (QueryReadable(Count)) return static_cast<int32_t>(Count);
+    ReportSocketError("ioctlSocket");
+    return -1;
+}
+
+TSocketSendFlags TCustomWSocket::SendFlags() {
+    switch (FSendFlagsValue) {
+        case 0:
+            return wsSendNormal;
+        case MSG_OOB:
+            return wsSendUrgent;
+        default:
+            ReportError("Invalid internal SendFlags");
+            return wsSendNormal;
+    }
+}
+
+void TCustomWSocket::SetSendFlags(TSocketSendFlags Value) {
+    switch (Value) {
+        case wsSendNormal:
+            FSendFlagsValue = 0;
+            break;
+        case wsSendUrgent:
+            FSendFlagsValue = MSG_OOB;
+            break;
+        default:
+            ReportError("Invalid SendFlags");
+    }
+}
+
+// Offers the readable bytes to the line reader or the handler, again and again while bytes stay
+// readable, so that one notification delivers everything that has arrived. A pass that takes no
+// byte ends it: the handler has chosen to read later, and the library notifies again once it
+// reads. What a handler raises ends the loop and goes no further.
+void TCustomWSocket::ProcessReadNotification(uint16_t Error) {
+    try {
+        for (;;) {
+            const int32_t ReadBefore = FReadCount;
+            FLastError = 0;
+            if (FReadLineActive)
+                ReadLineStep();
+            else if (!DoDataAvailable(Error))
+                return;  // no handler: the bytes wait in the socket
+            if (FLastError != 0 || FHSocket == INVALID_SOCKET) return;
+            uint32_t Count;
+            if (!QueryReadable(Count)) {
+                FLastError = Winsock().WSAGetLastError();
+                return;
+            }
+            if (Count == 0 || FReadCount == ReadBefore) return;
+        }
+    } catch (...) {
+    }
+}

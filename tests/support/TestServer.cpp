@@ -1,0 +1,150 @@
+#include "support/TestServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+constexpr int PollMs = 50;           // how often a waiting server looks at its stop flag
+constexpr int ServeLimitMs = 30000;  // no connection is served longer than this
+constexpr int DrainMs = 2000;        // how long a closing server waits for the peer's close
+
+bool SendAll(int Fd, const std::string& Data) {
+    size_t Done = 0;
+    while (Done < Data.size()) {
+        const ssize_t N = ::send(Fd, Data.data() + Done, Data.size() - Done, MSG_NOSIGNAL);
+        if (N <= 0) return false;
+        Done += static_cast<size_t>(N);
+    }
+    return true;
+}
+}  // namespace
+
+TTestServer::TTestServer() {
+    FListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (FListenFd < 0) throw std::runtime_error("test server: socket");
+    sockaddr_in Addr{};
+    Addr.sin_family = AF_INET;
+    Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Len = sizeof Addr;
+    if (::bind(FListenFd, reinterpret_cast<sockaddr*>(&Addr), Len) != 0 ||
+        ::listen(FListenFd, 8) != 0 ||
+        ::getsockname(FListenFd, reinterpret_cast<sockaddr*>(&Addr), &Len) != 0) {
+        ::close(FListenFd);
+        throw std::runtime_error("test server: bind");
+    }
+    FPort = ntohs(Addr.sin_port);
+    FThread = std::thread([this] { Run(); });
+}
+
+TTestServer::~TTestServer() {
+    FStop = true;
+    FThread.join();
+    ::close(FListenFd);
+}
+
+void TTestServer::AddScript(TScript Script) {
+    std::lock_guard Lock(FLock);
+    FScripts.push_back(std::move(Script));
+}
+
+int TTestServer::Connections() const {
+    std::lock_guard Lock(FLock);
+    return static_cast<int>(FConnections.size());
+}
+
+std::string TTestServer::Received(int Connection) const {
+    std::lock_guard Lock(FLock);
+    const auto I = static_cast<size_t>(Connection);
+    return I < FConnections.size() ? FConnections[I].Received : std::string();
+}
+
+bool TTestServer::Finished(int Connection) const {
+    std::lock_guard Lock(FLock);
+    const auto I = static_cast<size_t>(Connection);
+    return I < FConnections.size() && FConnections[I].Finished;
+}
+
+std::vector<std::string> TTestServer::SplitAt(const std::string& Text,
+                                              const std::vector<size_t>& Offsets) {
+    std::vector<std::string> Pieces;
+    size_t From = 0;
+    for (size_t Offset : Offsets) {
+        if (Offset <= From || Offset >= Text.size()) continue;
+        Pieces.push_back(Text.substr(From, Offset - From));
+        From = Offset;
+    }
+    Pieces.push_back(Text.substr(From));
+    return Pieces;
+}
+
+TTestServer::TScript TTestServer::NextScript() {
+    std::lock_guard Lock(FLock);
+    if (FScripts.empty()) return TScript{};
+    const TScript& S = FScripts[std::min(FNextScript, FScripts.size() - 1)];
+    ++FNextScript;
+    return S;
+}
+
+void TTestServer::Run() {
+    while (!FStop) {
+        pollfd P{FListenFd, POLLIN, 0};
+        if (::poll(&P, 1, PollMs) <= 0) continue;
+        const int Fd = ::accept(FListenFd, nullptr, nullptr);
+        if (Fd < 0) continue;
+        size_t Index;
+        {
+            std::lock_guard Lock(FLock);
+            Index = FConnections.size();
+            FConnections.emplace_back();
+        }
+        Serve(Fd, NextScript(), Index);
+        std::lock_guard Lock(FLock);
+        FConnections[Index].Finished = true;
+    }
+}
+
+// Reads what is there, waiting up to TimeoutMs; false once the peer has closed or failed.
+bool TTestServer::ReadSome(int Fd, size_t Index, int TimeoutMs) {
+    pollfd P{Fd, POLLIN, 0};
+    if (::poll(&P, 1, TimeoutMs) <= 0) return true;
+    char Buf[4096];
+    const ssize_t N = ::recv(Fd, Buf, sizeof Buf, 0);
+    if (N <= 0) return false;
+    std::lock_guard Lock(FLock);
+    FConnections[Index].Received.append(Buf, static_cast<size_t>(N));
+    return true;
+}
+
+void TTestServer::Serve(int Fd, const TScript& Script, size_t Index) {
+    using Clock = std::chrono::steady_clock;
+    auto Deadline = Clock::now() + std::chrono::milliseconds(ServeLimitMs);
+    const auto Live = [&] { return !FStop && Clock::now() < Deadline; };
+    bool Open = true;
+    while (Open && Live() && !Script.Until.empty() &&
+           Received(static_cast<int>(Index)).find(Script.Until) == std::string::npos)
+        Open = ReadSome(Fd, Index, PollMs);
+    for (size_t I = 0; Open && I < Script.Reply.size(); ++I) {
+        if (I > 0) ::usleep(Script.PauseMs * 1000);
+        Open = SendAll(Fd, Script.Reply[I]);
+    }
+    if (Script.Ending == ResetAfterReply) {
+        const linger Abort{1, 0};
+        ::setsockopt(Fd, SOL_SOCKET, SO_LINGER, &Abort, sizeof Abort);
+    } else {
+        // An orderly close sends our FIN first and keeps reading: closing with unread bytes
+        // would reset the connection instead.
+        if (Script.Ending == CloseAfterReply) {
+            ::shutdown(Fd, SHUT_WR);
+            Deadline = std::min(Deadline, Clock::now() + std::chrono::milliseconds(DrainMs));
+        }
+        while (Open && Live()) Open = ReadSome(Fd, Index, PollMs);
+    }
+    ::close(Fd);
+}
