@@ -161,6 +161,12 @@ void TCustomWSocket::CancelDnsLookup() {
     if (!FDnsLookupHandle) return;
     const int Result = Winsock().WSACancelAsyncRequest(FDnsLookupHandle);
     FDnsLookupHandle = nullptr;
-    if (Result != 0) return ReportSocketError("WSACancelAsyncRequest");
+    // A task that has already finished has its result in our queue; forgetting the handle drops
+    // that result just as well, so it is cancelled all the same.
+    if (Result != 0) {
+        const int Err = Winsock().WSAGetLastError();
+        if (Err != WSAEINVAL && Err != WSAEALREADY)
+            return ReportSocketError("WSACancelAsyncRequest");
+    }
     if (!Destroying()) DoDnsLookupDone(WSAEINTR);
 }

@@ -1,22 +1,5 @@
 #include "SocketTestKit.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-uint16_t UnusedLoopbackPort() {
-    const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in Addr{};
-    Addr.sin_family = AF_INET;
-    Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Len = sizeof Addr;
-    ::bind(Fd, reinterpret_cast<sockaddr*>(&Addr), Len);
-    ::getsockname(Fd, reinterpret_cast<sockaddr*>(&Addr), &Len);
-    ::close(Fd);
-    return ntohs(Addr.sin_port);
-}
-
 std::string ReceiveAll(TCustomWSocket& Socket) {
     std::string Data;
     char Buf[4096];

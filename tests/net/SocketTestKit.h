@@ -9,6 +9,7 @@
 #include "core/Decimal.h"
 #include "net/WSocket.h"
 #include "support/Pump.h"
+#include "support/TestServer.h"
 
 // Counts down nothing: RunModal waits in the message loop until Stop, or until Caption seconds
 // have passed.
@@ -66,6 +67,7 @@ using TStrings = std::vector<std::string>;
 // goes into Server through Dup.
 struct TLoopbackListener {
     TLoopbackListener() {
+        RecordStates(Listener, ListenerStates);
         Listener.SetAddr("127.0.0.1");
         Listener.SetPort("0");
         Listener.OnSessionAvailable = [this](TObject*, uint16_t) { Server.Dup(Listener.Accept()); };
@@ -81,13 +83,11 @@ struct TLoopbackListener {
             [&] { return Client.State() == wsConnected && Server.State() == wsConnected; });
     }
 
+    TStrings ListenerStates;  // outlives the listener, whose destruction it records
     TWSocket Listener;
     TWSocket Server;
     std::string Port;
 };
-
-// A port on 127.0.0.1 where nothing listens: bound once by the system, then released.
-uint16_t UnusedLoopbackPort();
 
 // Everything readable now, through Receive.
 std::string ReceiveAll(TCustomWSocket& Socket);

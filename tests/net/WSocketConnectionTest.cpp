@@ -12,10 +12,11 @@ const TStrings RefusedSequence = {"closed>opened", "opened>connecting", "connect
 TEST(WSocketConnection, WholeConversationOverLoopback) {
     TLoopbackListener Server;
     TWSocket Client;
-    TStrings ClientStates, ListenerStates, ServerStates;
+    TStrings ClientStates, ServerStates;
     RecordStates(Client, ClientStates);
-    RecordStates(Server.Listener, ListenerStates);
     RecordStates(Server.Server, ServerStates);
+    // An orderly close: with the default linger (on, 0 seconds) the close resets the connection.
+    Server.Server.SetLingerOnOff(wsLingerOff);
     ASSERT_EQ(Server.Listener.State(), wsListening);
 
     const std::string Request(5000, 'q');  // more than three chunks
@@ -55,7 +56,7 @@ TEST(WSocketConnection, WholeConversationOverLoopback) {
     EXPECT_EQ(ClientEvents, (TStrings{"connected 0", "closed 0"}));
     EXPECT_EQ(ClientStates, (TStrings{"closed>opened", "opened>connecting", "connecting>connected",
                                       "connected>closed"}));
-    EXPECT_EQ(ListenerStates, (TStrings{"closed>bound", "bound>listening"}));
+    EXPECT_EQ(Server.ListenerStates, (TStrings{"closed>bound", "bound>listening"}));
     EXPECT_EQ(ServerStates, (TStrings{"closed>connected", "connected>closed"}));
     EXPECT_EQ(Server.Listener.State(), wsListening);  // it goes on listening
 }
@@ -79,24 +80,42 @@ TEST(WSocketConnection, RefusedConnectionPassesThroughConnectedThenClosesOnce) {
     EXPECT_EQ(Events, (TStrings{"connected 10061", "closed 0"}));
 }
 
-TEST(WSocketConnection, PeerCloseDeliversUnreadBytesBeforeTheCloseEvent) {
+TEST(WSocketConnection, CloseNotificationDeliversUnreadBytesFirst) {
     TTestServer Peer;
     Peer.AddScript({"", {"hello"}, TTestServer::CloseAfterReply});
     TWSocket Client;
+    ConnectLoopback(Client, Peer.PortText());
+    ASSERT_TRUE(
+        PumpUntil([&] { return Client.State() == wsConnected && Client.RcvdCount() == 5; }));
+
     TStrings Events;
-    int Calls = 0;
-    // The first offer is declined, so the bytes are still unread when the close arrives.
     Client.OnDataAvailable = [&](TObject*, uint16_t Error) {
-        if (++Calls == 1) return;
         Events.push_back("data " + ReceiveAll(Client) + " " + std::to_string(Error));
     };
     Client.OnSessionClosed = [&](TObject*, uint16_t Error) {
         Events.push_back("closed " + std::to_string(Error) + " " + StateName(Client.State()));
     };
-    ConnectLoopback(Client, Peer.PortText());
+    // The library may announce the peer's close while bytes are still unread.
+    PostMessageA(Client.WindowHandle(), WM_SOCKET_NOTIFY, Client.HSocket(),
+                 WSAMAKESELECTREPLY(FD_CLOSE, 0));
     ASSERT_TRUE(PumpUntil([&] { return Client.State() == wsClosed; }));
     PumpFor(50);
     EXPECT_EQ(Events, (TStrings{"data hello 0", "closed 0 connected"}));
+}
+
+TEST(WSocketConnection, CloseNotificationWhileConnectingIsIgnored) {
+    TWSocket Client;
+    ConnectLoopback(Client, std::to_string(UnusedLoopbackPort()));
+    ASSERT_EQ(Client.State(), wsConnecting);
+    int Closed = 0;
+    Client.OnSessionClosed = [&](TObject*, uint16_t) { ++Closed; };
+    const MSG Close{Client.WindowHandle(), WM_SOCKET_NOTIFY, Client.HSocket(),
+                    WSAMAKESELECTREPLY(FD_CLOSE, 0), 0};
+    DispatchMessageA(&Close);
+    EXPECT_EQ(Client.State(), wsConnecting);
+    EXPECT_EQ(Closed, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Client.State() == wsClosed; }));
+    EXPECT_EQ(Closed, 1);  // from the failed attempt's close
 }
 
 TEST(WSocketConnection, CloseOnAClosedComponentDoesNothing) {

@@ -222,6 +222,24 @@ TEST(WSocketResolve, CancelReportsInterruption) {
     EXPECT_EQ(Socket.DnsResult(), "");
 }
 
+TEST(WSocketResolve, CancelAfterTheResultIsQueuedStillCancels) {
+    TFaultyWinsock Faulty;
+    TWinsockInstaller Install(Faulty);
+    TWSocket Socket;
+    std::vector<int> Done;
+    Socket.OnDnsLookupDone = [&](TObject*, uint16_t Error) { Done.push_back(Error); };
+    Socket.DnsLookup("localhost");
+    Faulty.Fail(TWinsockCall::WSACancelAsyncRequest, WSAEINVAL);  // the task has finished
+    EXPECT_NO_THROW(Socket.CancelDnsLookup());
+    PumpFor(100);
+    EXPECT_EQ(Done, std::vector<int>{10004});  // the queued result is dropped
+
+    Socket.DnsLookup("localhost");
+    Faulty.Fail(TWinsockCall::WSACancelAsyncRequest, WSAENETDOWN);
+    EXPECT_EQ(Raised([&] { Socket.CancelDnsLookup(); }),
+              "Error 10050 in function WSACancelAsyncRequest\r\nNetwork is down");
+}
+
 TEST(WSocketResolve, EmptyLookupName) {
     TWSocket Socket;
     std::vector<int> Done;

@@ -194,8 +194,8 @@ TEST(WSocketTransfer, HandlerExceptionsStayInsideTheNotification) {
 }
 
 TEST(WSocketTransfer, DatagramsBothWays) {
+    TStrings ListenerStates;  // outlives the listener, whose close it records
     TWSocket Listener;
-    TStrings ListenerStates;
     RecordStates(Listener, ListenerStates);
     int ListenerConnected = 0;
     Listener.OnSessionConnected = [&](TObject*, uint16_t) { ++ListenerConnected; };

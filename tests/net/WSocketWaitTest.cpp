@@ -114,6 +114,9 @@ TEST(WSocketWait, WaitControlIsForgottenWhenDestroyed) {
 
 TEST_F(WaitFixture, FlushSendsEverythingBeforeItReturns) {
     TTestServer Peer;
+    // Flush hands everything to the system; only an orderly close then lets it all arrive (the
+    // default linger, on with 0 seconds, resets the connection and drops what is in flight).
+    Client.SetLingerOnOff(wsLingerOff);
     ConnectTo(Peer, {});
     const std::string Data = Pattern(16 << 20);
     Client.SendStr(Data);

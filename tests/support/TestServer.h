@@ -65,3 +65,7 @@ private:
     std::vector<TConnection> FConnections;
     std::thread FThread;
 };
+
+// A port on 127.0.0.1 where nothing listens (the system picked it and it was let go again), for
+// refused connections.
+uint16_t UnusedLoopbackPort();
