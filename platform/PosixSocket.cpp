@@ -78,6 +78,11 @@ void TPosixSocket::SendBlocked() {
     Update();
 }
 
+int TPosixSocket::BrokenPipeError() const {
+    if (SendShut) return WSAESHUTDOWN;
+    return Link == lkConnected ? WSAECONNRESET : WSAENOTCONN;
+}
+
 void TPosixSocket::Activated(TFdWatch::TKind Kind) {
     switch (Kind) {
         case TFdWatch::Read:

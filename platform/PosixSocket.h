@@ -45,7 +45,9 @@ public:
     void Accepted();
     void SendBlocked();
     void SendShutDown() { SendShut = true; }
-    bool SendIsShutDown() const { return SendShut; }
+    // What a broken pipe on send means here: our own shutdown, a connection that never was, or
+    // one that is gone.
+    int BrokenPipeError() const;
 
 private:
     enum TLink { lkIdle, lkConnecting, lkConnected, lkFailed };

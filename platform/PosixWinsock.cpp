@@ -235,8 +235,7 @@ int TPosixWinsock::Transmit(SOCKET S, const char* Buf, int Len, int Flags, const
             Socket->SendBlocked();
             return Fail(WSAEWOULDBLOCK);
         }
-        // A broken pipe is our own shutdown when we made one, else a connection that is gone.
-        if (Errno == EPIPE) return Fail(Socket->SendIsShutDown() ? WSAESHUTDOWN : WSAECONNRESET);
+        if (Errno == EPIPE) return Fail(Socket->BrokenPipeError());
         return Fail(WinsockErrorOfErrno(Errno));
     }
     // A short write means the buffer filled up: room coming back is worth a notification too.

@@ -115,6 +115,21 @@ TEST_F(LoopbackTest, ResetByPeerClosesWithConnectionReset) {
     Close(C);
     EXPECT_EQ(WaitEvent(S, FD_CLOSE), WSAECONNRESET);
     EXPECT_EQ(Count(S, FD_READ), 0);
+    EXPECT_EQ(W.send(S, "x", 1, 0), SOCKET_ERROR);
+    EXPECT_EQ(W.WSAGetLastError(), WSAECONNRESET);
+}
+
+TEST_F(LoopbackTest, UrgentDataIsAnnouncedAndReadApart) {
+    SOCKET C, S;
+    ConnectedPair(&C, &S);
+    ASSERT_EQ(W.WSAAsyncSelect(S, Log.Wnd(), WM_NOTIFY_TEST, AcceptedEvents | FD_OOB), 0);
+    ASSERT_EQ(W.send(C, "ab", 2, 0), 2);
+    ASSERT_EQ(W.send(C, "!", 1, MSG_OOB), 1);
+    EXPECT_EQ(WaitEvent(S, FD_OOB), 0);
+    char Byte = 0;
+    EXPECT_EQ(W.recv(S, &Byte, 1, MSG_OOB), 1);
+    EXPECT_EQ(Byte, '!');
+    EXPECT_EQ(Receive(W, S, 8), "ab");
 }
 
 TEST_F(LoopbackTest, RefusedConnectionEndsWithConnectErrorOnly) {
