@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "platform/Windows.h"
+#include "support/RecordingDesktop.h"
 
 namespace {
 std::vector<UINT> Seen;
@@ -16,6 +18,14 @@ LRESULT RecordingProc(HWND, UINT Msg, WPARAM, LPARAM) {
     Seen.push_back(Msg);
     if (ThrowOn2 && Msg == 2) throw std::runtime_error("boom");
     return 0;
+}
+
+// Turns only Qt's loop, never ProcessMessages, so no pump is running below the dispatch.
+bool PumpUntilQt(const std::function<bool()>& Done) {
+    const DWORD Start = GetTickCount();
+    while (!Done() && GetTickCount() - Start < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return Done();
 }
 
 HWND MakeWindow() {
@@ -129,4 +139,17 @@ TEST(ApplicationTitle, FileNameCutAtFirstDotRestLowered) {
     EXPECT_EQ(ErrorBoxText("Done."), "Done.");
     EXPECT_EQ(ErrorBoxText("line\r\n"), "line\r\n");
     EXPECT_EQ(ErrorBoxText(""), "");
+}
+
+TEST_F(WindowFixture, ProcedureExceptionWithNoPumpBelowReachesTheErrorBox) {
+    TRecordingDesktop Desktop;
+    ThrowOn2 = true;
+    PostMessageA(Wnd, 2, 0, 0);
+    PostMessageA(Wnd, 3, 0, 0);
+    // Qt's own loop drains the queue here, as the main message loop does: nothing to rethrow to.
+    ASSERT_TRUE(PumpUntilQt([] { return Seen.size() == 2; }));
+    ASSERT_EQ(Desktop.Boxes.size(), 1u);
+    EXPECT_EQ(Desktop.Boxes[0].Text, "boom.");
+    EXPECT_EQ(Desktop.Boxes[0].Caption, "test_platform");
+    EXPECT_EQ(Desktop.Boxes[0].Type, MB_OK | MB_ICONERROR);
 }
