@@ -1,26 +1,31 @@
 #include "support/Pump.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
+#include <QTimer>
 
 #include "platform/Windows.h"
 
+namespace {
+// WaitMessage sleeps until something arrives; a ticking Qt timer guarantees that something does,
+// so a deadline is noticed even when nothing else happens.
+template <class F>
+void WaitWithTicks(F&& KeepGoing) {
+    QTimer Tick;
+    Tick.start(10);
+    while (KeepGoing()) WaitMessage();
+}
+}  // namespace
+
 bool PumpUntil(const std::function<bool()>& Done, unsigned TimeoutMs) {
     QDeadlineTimer Deadline(TimeoutMs);
-    while (!Done()) {
-        if (Deadline.hasExpired()) return false;
-        // Bounded waits: something must wake us, and a short Qt wait guarantees it.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        ProcessMessages();
-    }
-    return true;
+    // Done is asked once per turn and never again after it held: it may consume what it checks.
+    bool Held = false;
+    ProcessMessages();
+    WaitWithTicks([&] { return !(Held = Done()) && !Deadline.hasExpired(); });
+    return Held;
 }
 
 void PumpFor(unsigned Ms) {
     QDeadlineTimer Deadline(Ms);
-    while (!Deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        ProcessMessages();
-    }
+    WaitWithTicks([&] { return !Deadline.hasExpired(); });
 }
