@@ -275,3 +275,18 @@ TEST(WSocketConnection, ListenOnAPortInUseReleasesItsSocket) {
     EXPECT_EQ(Second.HSocket(), INVALID_SOCKET);
     EXPECT_EQ(Second.State(), wsClosed);
 }
+
+TEST(WSocketConnection, PausedComponentIgnoresNotificationsUntilResumed) {
+    TLoopbackListener Server;
+    TWSocket Client;
+    std::string Got;
+    Client.OnDataAvailable = [&](TObject*, uint16_t) { Got += ReceiveAll(Client); };
+    ASSERT_TRUE(Server.ConnectClient(Client));
+    EXPECT_EQ(Client.Pause(), 0);
+    Server.Server.SendStr("held");
+    ASSERT_TRUE(PumpUntil([&] { return Client.RcvdCount() == 4; }));
+    PumpFor(20);
+    EXPECT_EQ(Got, "");
+    EXPECT_EQ(Client.Resume(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Got == "held"; }));
+}

@@ -93,6 +93,18 @@ TEST_F(WaitFixture, MultiThreadedWaitsPumpTheQueueInstead) {
     EXPECT_EQ(Wait->Starts, 0);
 }
 
+TEST_F(WaitFixture, MultiThreadedReadLine) {
+    TTestServer Peer;
+    Client.SetMultiThreaded(true);
+    ConnectTo(Peer, {"one\r\n"});
+    std::string Line;
+    Client.ReadLine(5, Line);
+    EXPECT_EQ(Line, "one");
+    Client.ReadLine(0, Line);  // nothing more comes: the deadline ends it
+    EXPECT_EQ(Line, "");
+    EXPECT_EQ(Wait->Starts, 0);
+}
+
 TEST(WSocketWait, MissingWaitControl) {
     TWSocket Socket;
     std::string Line = "untouched";

@@ -86,7 +86,7 @@ std::vector<std::string> TTestServer::SplitAt(const std::string& Text,
 
 TTestServer::TScript TTestServer::NextScript() {
     std::lock_guard Lock(FLock);
-    if (FScripts.empty()) return TScript{};
+    if (FScripts.empty()) return TScript{"", {}, AwaitPeerClose};
     const TScript& S = FScripts[std::min(FNextScript, FScripts.size() - 1)];
     ++FNextScript;
     return S;

@@ -1,10 +1,11 @@
 #pragma once
 // A scriptable TCP server on 127.0.0.1 for network tests: plain POSIX sockets on a thread of its
 // own, so it answers while the test turns the program's message loop. It serves one connection
-// at a time. Each accepted connection plays the next script (the last one repeats): it waits until
-// what it received contains the script's Until text (at once when that is empty), sends the
-// reply pieces as separate writes with a pause between them, then closes, resets or keeps reading
-// until the peer closes. Everything each connection received is recorded.
+// at a time. Each accepted connection plays the next script (the last one repeats; without any,
+// it only records until the peer closes): it waits until what it received contains the script's
+// Until text (at once when that is empty), sends the reply pieces as separate writes with a pause
+// between them, then closes, resets or keeps reading until the peer closes. Everything each
+// connection received is recorded.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
