@@ -1,0 +1,59 @@
+// Receiving a large stream over loopback through the socket component (read notifications,
+// Receive into an 8192-byte buffer, as the HTTP client does) against a plain blocking loop of
+// 8191-byte recv calls on the same data in the same run. The figure that matters is the ratio.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <chrono>
+#include <stdexcept>
+
+#include "LoopbackStream.h"
+#include "net/WSocket.h"
+
+namespace {
+// Seconds to receive the whole stream through the component and the message loop.
+double ComponentReceive() {
+    TStreamSender Sender;
+    TWSocket Socket;
+    int64_t Got = 0;
+    bool Closed = false;
+    char Buf[8192];
+    Socket.OnDataAvailable = [&](TObject*, uint16_t) {
+        const int N = Socket.Receive(Buf, sizeof Buf);
+        if (N > 0) Got += N;
+    };
+    Socket.OnSessionClosed = [&](TObject*, uint16_t) { Closed = true; };
+    const auto Start = std::chrono::steady_clock::now();
+    Socket.SetAddr("127.0.0.1");
+    Socket.SetPort(std::to_string(Sender.Port()));
+    Socket.Connect();
+    while (!Closed) WaitMessage();
+    const double Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    if (Got != StreamBytes) throw std::runtime_error("component: stream incomplete");
+    return Seconds;
+}
+
+void BM_ReceiveStream(benchmark::State& State) {
+    double Component = 0, Blocking = 0;
+    for (auto _ : State) {
+        Component += ComponentReceive();
+        Blocking += BlockingReceive();
+    }
+    const double Iterations = static_cast<double>(State.iterations());
+    const double MiB = static_cast<double>(StreamBytes) / (1 << 20);
+    State.counters["component_MiBps"] = MiB * Iterations / Component;
+    State.counters["blocking_MiBps"] = MiB * Iterations / Blocking;
+    State.counters["ratio"] = Blocking / Component;  // component throughput / blocking throughput
+}
+BENCHMARK(BM_ReceiveStream)->Unit(benchmark::kMillisecond)->Iterations(5);
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
