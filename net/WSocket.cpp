@@ -99,13 +99,16 @@ void TCustomWSocket::HandleSocketNotification(const TMessage& Message) {
         if (Error != 0 && FState != wsClosed) Close();
     }
     if (Event & FD_READ) ProcessReadNotification(Error);
+    // What a handler or a failed send closed is over: it gets no more events from this message.
+    const SOCKET Handle = FHSocket;
     if (Event & FD_WRITE) {
         TryToSend();
-        if (FAllSent && OnDataSent) DoDataSent(Error);
+        if (FAllSent && OnDataSent && FHSocket == Handle) DoDataSent(Error);
     }
     if (Event & FD_ACCEPT) DoSessionAvailable(Error);
     if ((Event & FD_CLOSE) && FState != wsConnecting) {
         ProcessReadNotification(Error);  // data that came with the close goes first
+        if (FHSocket != Handle) return;
         if (FReadLineActive) EndReadLine();
         if (OnSessionClosed && !FCloseNotified) {
             FCloseNotified = true;

@@ -103,6 +103,26 @@ TEST(WSocketConnection, CloseNotificationDeliversUnreadBytesFirst) {
     EXPECT_EQ(Events, (TStrings{"data hello 0", "closed 0 connected"}));
 }
 
+TEST(WSocketConnection, HandlerThatClosesDuringTheCloseNotificationHearsOfItOnce) {
+    TTestServer Peer;
+    Peer.AddScript({"", {"bye"}, TTestServer::CloseAfterReply});
+    TWSocket Client;
+    ConnectLoopback(Client, Peer.PortText());
+    ASSERT_TRUE(
+        PumpUntil([&] { return Client.State() == wsConnected && Client.RcvdCount() == 3; }));
+    std::vector<int> Closed;
+    Client.OnDataAvailable = [&](TObject*, uint16_t) {
+        ReceiveAll(Client);
+        Client.Close();
+    };
+    Client.OnSessionClosed = [&](TObject*, uint16_t Error) { Closed.push_back(Error); };
+    PostMessageA(Client.WindowHandle(), WM_SOCKET_NOTIFY, Client.HSocket(),
+                 WSAMAKESELECTREPLY(FD_CLOSE, WSAECONNRESET));
+    ASSERT_TRUE(PumpUntil([&] { return Client.State() == wsClosed; }));
+    PumpFor(50);
+    EXPECT_EQ(Closed, std::vector<int>{0});
+}
+
 TEST(WSocketConnection, CloseNotificationWhileConnectingIsIgnored) {
     TWSocket Client;
     ConnectLoopback(Client, std::to_string(UnusedLoopbackPort()));

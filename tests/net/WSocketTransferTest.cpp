@@ -120,6 +120,26 @@ TEST(WSocketTransfer, SendErrorClasses) {
     EXPECT_EQ(Client.State(), wsClosed);
 }
 
+TEST(WSocketTransfer, NoDataSentAfterAFailedSendClosedTheConnection) {
+    TLoopbackListener Server;
+    TWSocket Client;
+    int Sent = 0;
+    Client.OnDataSent = [&](TObject*, uint16_t) { ++Sent; };
+    ASSERT_TRUE(Server.ConnectClient(Client));
+    PumpFor(20);
+    Sent = 0;
+    TFaultyWinsock Faulty;
+    TWinsockInstaller Install(Faulty);
+    Faulty.Fail(TWinsockCall::send, WSAEWOULDBLOCK);
+    Client.SendStr("abc");
+    Faulty.Fail(TWinsockCall::send, WSAENOTCONN);
+    const MSG Write{Client.WindowHandle(), WM_SOCKET_NOTIFY, Client.HSocket(),
+                    WSAMAKESELECTREPLY(FD_WRITE, 0), 0};
+    DispatchMessageA(&Write);
+    EXPECT_EQ(Client.State(), wsClosed);
+    EXPECT_EQ(Sent, 0);
+}
+
 TEST(WSocketTransfer, BytesQueuedAtCloseAreDroppedWithTheConnection) {
     TLoopbackListener First;
     TWSocket Client;
