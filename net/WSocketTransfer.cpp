@@ -15,6 +15,11 @@ int32_t TCustomWSocket::Send(const void* Data, int32_t Len) {
         ReportSocketError("Send");
         return -1;
     }
+    if (!Data && Len > 0) {
+        Winsock().WSASetLastError(WSAEFAULT);
+        ReportSocketError("Send");
+        return -1;
+    }
     FAllSent = false;
     int32_t Result = 0;
     if (Len > 0) {

@@ -97,6 +97,16 @@ TEST(WSocketTransfer, SendOnAClosedSocket) {
     EXPECT_EQ(Socket.State(), wsClosed);
 }
 
+TEST(WSocketTransfer, SendWithoutDataIsRefused) {
+    TLoopbackListener Server;
+    TWSocket Client;
+    ASSERT_TRUE(Server.ConnectClient(Client));
+    EXPECT_EQ(Raised([&] { Client.Send(nullptr, 5); }),
+              "Error 10014 in function Send\r\nBad address");
+    EXPECT_EQ(Client.State(), wsConnected);
+    EXPECT_TRUE(Client.AllSent());
+}
+
 TEST(WSocketTransfer, SendErrorClasses) {
     TLoopbackListener Server;
     TWSocket Client;
