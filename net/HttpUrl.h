@@ -1,0 +1,34 @@
+#pragma once
+// Text routines of the HTTP client: URL splitting, the local document name, the date and Base64
+// forms of the request header. Byte strings throughout; nothing is decoded or validated.
+#include <string>
+
+// The six parts of a URL, each empty when the URL does not give it. The port stays text; the path
+// keeps its leading "/" and the query.
+struct TUrlParts {
+    std::string Proto, User, Pass, Host, Port, Path;
+};
+
+void ParseURL(const std::string& URL, std::string& Proto, std::string& User, std::string& Pass,
+              std::string& Host, std::string& Port, std::string& Path);
+TUrlParts ParseURL(const std::string& URL);
+
+// The local file name for a URL path: its last segment without the query, "document.htm" for an
+// empty path or "/".
+std::string DocNameFromPath(const std::string& Path);
+
+// A date-time (days since 30 December 1899, time of day as the fraction) as "Sun, 06 Nov 1994
+// 08:49:37"; no time-zone conversion.
+std::string FormatHttpDate(double DateTime);
+
+std::string Base64Encode(const std::string& S);
+
+// 1-based position of the last Sub in S; 0 when there is none.
+int LastPos(const std::string& Sub, const std::string& S);
+
+// Replaces the extension of Name (the text after its last dot) with Ext, or appends "." + Ext.
+void ReplaceExt(std::string& Name, const std::string& Ext);
+
+// The extension of a file name, dot included: the text from its last "." when no "\" or ":"
+// follows that dot; empty otherwise.
+std::string ExtractFileExt(const std::string& Name);
