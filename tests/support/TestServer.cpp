@@ -1,19 +1,69 @@
 #include "support/TestServer.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
 constexpr int PollMs = 50;           // how often a waiting server looks at its stop flag
 constexpr int ServeLimitMs = 30000;  // no connection is served longer than this
 constexpr int DrainMs = 2000;        // how long a closing server waits for the peer's close
+
+uint16_t PortOf(int Fd, bool Peer) {
+    sockaddr_in A{};
+    socklen_t Len = sizeof A;
+    const int R = Peer ? ::getpeername(Fd, reinterpret_cast<sockaddr*>(&A), &Len)
+                       : ::getsockname(Fd, reinterpret_cast<sockaddr*>(&A), &Len);
+    return R == 0 && A.sin_family == AF_INET ? ntohs(A.sin_port) : 0;
+}
+
+// The client's own descriptor, when the client lives in this process: the socket whose local
+// port is the peer port of Fd, and whose peer port is Fd's own.
+int FindClientFd(int Fd) {
+    const uint16_t ClientPort = PortOf(Fd, true), ServerPort = PortOf(Fd, false);
+    DIR* D = ::opendir("/proc/self/fd");
+    if (!D) return -1;
+    int Found = -1;
+    while (dirent* E = ::readdir(D)) {
+        const int Candidate = std::atoi(E->d_name);
+        if (Candidate <= 2 || Candidate == Fd || Candidate == ::dirfd(D)) continue;
+        if (PortOf(Candidate, false) == ClientPort && PortOf(Candidate, true) == ServerPort) {
+            Found = Candidate;
+            break;
+        }
+    }
+    ::closedir(D);
+    return Found;
+}
+
+// Waits until what was sent on Fd has reached the client (acknowledged) and the client has read
+// all of it; bounded, in case the client stopped reading.
+void AwaitClientRead(int Fd, int ClientFd) {
+    using Clock = std::chrono::steady_clock;
+    const auto Deadline = Clock::now() + std::chrono::milliseconds(DrainMs);
+    bool Arrived = false;
+    while (Clock::now() < Deadline) {
+        int Unread = 0;
+        if (::ioctl(ClientFd, FIONREAD, &Unread) != 0) return;
+        tcp_info Info{};
+        socklen_t Len = sizeof Info;
+        if (::getsockopt(Fd, IPPROTO_TCP, TCP_INFO, &Info, &Len) == 0 && Info.tcpi_unacked == 0)
+            Arrived = true;
+        if (Unread > 0) Arrived = true;
+        if (Arrived && Unread == 0) return;
+        ::usleep(200);
+    }
+}
 
 bool SendAll(int Fd, const std::string& Data) {
     size_t Done = 0;
@@ -130,8 +180,12 @@ void TTestServer::Serve(int Fd, const TScript& Script, size_t Index) {
     while (Open && Live() && !Script.Until.empty() &&
            Received(static_cast<int>(Index)).find(Script.Until) == std::string::npos)
         Open = ReadSome(Fd, Index, PollMs);
+    const int ClientFd = Script.AwaitRead ? FindClientFd(Fd) : -1;
     for (size_t I = 0; Open && I < Script.Reply.size(); ++I) {
-        if (I > 0) ::usleep(Script.PauseMs * 1000);
+        if (I > 0 && ClientFd >= 0)
+            AwaitClientRead(Fd, ClientFd);
+        else if (I > 0)
+            ::usleep(Script.PauseMs * 1000);
         Open = SendAll(Fd, Script.Reply[I]);
     }
     if (Script.Ending == ResetAfterReply) {
@@ -159,4 +213,15 @@ uint16_t UnusedLoopbackPort() {
     ::getsockname(Fd, reinterpret_cast<sockaddr*>(&Addr), &Len);
     ::close(Fd);
     return ntohs(Addr.sin_port);
+}
+
+bool LoopbackPortAnswers(uint16_t Port) {
+    const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in Addr{};
+    Addr.sin_family = AF_INET;
+    Addr.sin_port = htons(Port);
+    Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool Answers = ::connect(Fd, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr) == 0;
+    ::close(Fd);
+    return Answers;
 }

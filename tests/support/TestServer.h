@@ -4,8 +4,8 @@
 // at a time. Each accepted connection plays the next script (the last one repeats; without any,
 // it only records until the peer closes): it waits until what it received contains the script's
 // Until text (at once when that is empty), sends the reply pieces as separate writes with a pause
-// between them, then closes, resets or keeps reading until the peer closes. Everything each
-// connection received is recorded.
+// between them (or until the client has read each), then closes, resets or keeps reading until
+// the peer closes. Everything each connection received is recorded.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -26,6 +26,9 @@ public:
         std::vector<std::string> Reply;
         TEnding Ending = CloseAfterReply;
         unsigned PauseMs = 20;  // between reply pieces, so that they arrive apart
+        // Before the next piece, wait until a client in this process has read this one, so that
+        // each piece reaches it as a read of its own whatever the load.
+        bool AwaitRead = false;
     };
 
     TTestServer();
@@ -70,3 +73,6 @@ private:
 // A port on 127.0.0.1 where nothing listens (the system picked it and it was let go again), for
 // refused connections.
 uint16_t UnusedLoopbackPort();
+
+// True when something accepts connections on 127.0.0.1 at Port.
+bool LoopbackPortAnswers(uint16_t Port);

@@ -1,0 +1,254 @@
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "net/HttpProt.h"
+#include "net/WSocket.h"
+
+namespace {
+
+const char WindowClassName[] = "HttpCliWindowClass";
+
+}  // namespace
+
+THttpCli::THttpCli(TComponent* AOwner) : TComponent(AOwner) {
+    AllocateWindow();
+    FCtrlSocket = new TWSocket(this);
+    FCtrlSocket->OnSessionClosed = SocketHandler(&THttpCli::SocketSessionClosed);
+    FCtrlSocket->OnDataAvailable = SocketHandler(&THttpCli::SocketDataAvailable);
+    FCtrlSocket->OnSessionConnected = SocketHandler(&THttpCli::SocketSessionConnected);
+    FCtrlSocket->OnDataSent = SocketHandler(&THttpCli::SocketDataSent);
+    FCtrlSocket->OnDnsLookupDone = SocketHandler(&THttpCli::SocketDnsLookupDone);
+}
+
+// An exception from an owner's handler is noted before it goes on into the socket, which may
+// swallow it: a waiting Get raises it all the same.
+std::function<void(TObject*, uint16_t)> THttpCli::SocketHandler(TSocketHandler Handler) {
+    return [this, Handler](TObject*, uint16_t Error) {
+        try {
+            (this->*Handler)(Error);
+        } catch (...) {
+            if (!FHandlerError) FHandlerError = std::current_exception();
+            throw;
+        }
+    };
+}
+
+THttpCli::~THttpCli() {
+    // The socket's own close and cancel must not call back into a client being torn down.
+    FCtrlSocket->OnSessionClosed = nullptr;
+    FCtrlSocket->OnDataAvailable = nullptr;
+    FCtrlSocket->OnSessionConnected = nullptr;
+    FCtrlSocket->OnDataSent = nullptr;
+    FCtrlSocket->OnDnsLookupDone = nullptr;
+    delete FCtrlSocket;
+    if (FHandle) {
+        SetWindowLongA(FHandle, 0, 0);
+        DestroyWindow(FHandle);
+    }
+}
+
+void THttpCli::AllocateWindow() {
+    WNDCLASSA Class;
+    if (!GetClassInfoA(HInstance, WindowClassName, &Class)) {
+        Class = WNDCLASSA{};
+        Class.lpfnWndProc = &THttpCli::WindowProc;
+        Class.cbWndExtra = sizeof(LONG_PTR);
+        Class.hInstance = HInstance;
+        Class.lpszClassName = WindowClassName;
+        if (!RegisterClassA(&Class)) return;
+    }
+    FHandle = CreateWindowExA(WS_EX_TOOLWINDOW, WindowClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                              nullptr, HInstance, nullptr);
+    if (FHandle) SetWindowLongA(FHandle, 0, reinterpret_cast<LONG_PTR>(this));
+}
+
+LRESULT THttpCli::WindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    auto* Self = reinterpret_cast<THttpCli*>(GetWindowLongA(Wnd, 0));
+    return Self ? Self->WndProc(Msg, WParam, LParam) : DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+LRESULT THttpCli::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    switch (Msg) {
+        case WM_HTTP_REQUEST_DONE:
+            // The request's type and error travel with the message: a new request may have
+            // started before it is handled.
+            if (OnRequestDone)
+                OnRequestDone(this, static_cast<THttpRequest>(WParam),
+                              static_cast<uint16_t>(LParam));
+            return 0;
+        case WM_HTTP_SET_READY:
+            SetState(httpReady);
+            return 0;
+        case WM_HTTP_RELOCATE:
+            StartRelocatedRequest();
+            return 0;
+        case WM_TIMER:
+            if (WParam != HTTP_TIMEOUT_TIMER) break;
+            TimerExpired();
+            return 0;
+    }
+    return DefWindowProcA(FHandle, Msg, WParam, LParam);
+}
+
+void THttpCli::SetMultiThreaded(bool V) {
+    FMultiThreaded = V;
+    FCtrlSocket->SetMultiThreaded(V);
+}
+
+void THttpCli::SetTimeout(int32_t V) {
+    FTimeout = std::clamp(V, 0, INT32_MAX / 1000);
+}
+
+void THttpCli::SetState(THttpState NewState) {
+    if (NewState == FState) return;
+    FState = NewState;
+    // Posted before the event, so that a failing handler cannot lose the request's end.
+    if (NewState == httpReady)
+        PostMessageA(FHandle, WM_HTTP_REQUEST_DONE, FRequestType, FRequestDoneError);
+    if (OnStateChange) OnStateChange(this);
+}
+
+void THttpCli::SetReady() {
+    StopTimer();
+    PostMessageA(FHandle, WM_HTTP_SET_READY, 0, 0);
+}
+
+void THttpCli::StartTimer() {
+    NoteActivity();
+    if (FTimeout <= 0 || !FHandle) return;
+    FTimeoutMs = static_cast<DWORD>(FTimeout) * 1000;
+    FTimerRunning = SetTimer(FHandle, HTTP_TIMEOUT_TIMER, FTimeoutMs) != 0;
+}
+
+void THttpCli::NoteActivity() {
+    FLastActivity = GetTickCount();
+}
+
+void THttpCli::StopTimer() {
+    if (!FTimerRunning) return;
+    KillTimer(FHandle, HTTP_TIMEOUT_TIMER);
+    FTimerRunning = false;
+}
+
+// The timer is armed once per quiet period rather than restarted on every notification: each
+// expiry checks how long the connection has really been quiet and re-arms for the rest.
+void THttpCli::TimerExpired() {
+    if (!FTimerRunning || FState == httpReady || FEnding) {
+        StopTimer();
+        return;
+    }
+    const DWORD Quiet = GetTickCount() - FLastActivity;
+    if (Quiet < FTimeoutMs) {
+        SetTimer(FHandle, HTTP_TIMEOUT_TIMER, FTimeoutMs - Quiet);
+        return;
+    }
+    StopTimer();
+    AbortWith("Connection timed out", WSAETIMEDOUT);
+}
+
+void THttpCli::DoRequestSync(THttpRequest Rq) {
+    DoRequestAsync(Rq);
+    WaitUntilReady();
+    if (FStatusCode >= 400) throw EHttpException(FReasonPhrase, static_cast<uint16_t>(FStatusCode));
+}
+
+void THttpCli::PumpOnce() {
+    if (FMultiThreaded)
+        MessagePump();
+    else
+        ProcessMessages();
+    if (FState != httpReady) WaitMessage();
+}
+
+// An exception from a handler leaves the message processing and so this wait. The request is
+// then ended here, so that the component is ready again when the exception reaches the caller.
+void THttpCli::WaitUntilReady() {
+    try {
+        for (;;) {
+            if (FHandlerError) std::rethrow_exception(std::exchange(FHandlerError, nullptr));
+            if (FState == httpReady) break;
+            PumpOnce();
+        }
+    } catch (...) {
+        FHandlerError = nullptr;
+        Abort();
+        while (FState != httpReady) {
+            try {
+                PumpOnce();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void THttpCli::Abort() {
+    AbortWith("Connection aborted on request", 3);
+}
+
+void THttpCli::AbortWith(const std::string& Reason, uint16_t DoneError) {
+    if (FState == httpReady) {
+        if (FCtrlSocket->State() != wsClosed) CloseQuietly();
+        return;
+    }
+    const bool WasLookup = FState == httpDnsLookup;
+    SetState(httpAborting);
+    if (WasLookup) {
+        try {
+            FCtrlSocket->CancelDnsLookup();
+        } catch (...) {
+        }
+    }
+    FStatusCode = 404;
+    FReasonPhrase = Reason;
+    FRequestDoneError = DoneError;
+    EndConnection();
+}
+
+void THttpCli::CloseQuietly() {
+    DropReceived();
+    try {
+        FCtrlSocket->Close();
+    } catch (...) {
+    }
+}
+
+void THttpCli::EndConnection() {
+    if (FCtrlSocket->State() != wsClosed) CloseQuietly();
+    // The close ends the request through the socket's notification; with no connection (or a
+    // close that could not notify) it ends here, at most once either way.
+    SocketSessionClosed(0);
+}
+
+void THttpCli::TriggerHeaderBegin() {
+    if (OnHeaderBegin) OnHeaderBegin(this);
+}
+
+void THttpCli::TriggerHeaderEnd() {
+    if (OnHeaderEnd) OnHeaderEnd(this);
+}
+
+void THttpCli::TriggerDocBegin() {
+    if (OnDocBegin) OnDocBegin(this);
+}
+
+void THttpCli::TriggerDocData(const void* Data, int32_t Len) {
+    if (OnDocData) OnDocData(this, Data, Len);
+}
+
+void THttpCli::TriggerDocEnd() {
+    if (OnDocEnd) OnDocEnd(this);
+}
+
+void THttpCli::TriggerSendBegin() {
+    if (OnSendBegin) OnSendBegin(this);
+}
+
+void THttpCli::TriggerSendData(const void* Data, int32_t Len) {
+    if (OnSendData) OnSendData(this, Data, Len);
+}
+
+void THttpCli::TriggerSendEnd() {
+    if (OnSendEnd) OnSendEnd(this);
+}

@@ -1,0 +1,247 @@
+#pragma once
+// THttpCli: an event-driven HTTP/1.0 client that fetches one document at a time over its own
+// asynchronous socket, plus the blocking Get built on it.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "core/Component.h"
+#include "core/Events.h"
+#include "core/Exception.h"
+#include "core/Streams.h"
+#include "net/HttpUrl.h"
+#include "platform/Windows.h"
+
+class TWSocket;
+
+enum THttpRequest : uint8_t { httpNone = 0, httpGet = 1, httpPost = 2, httpHead = 3 };
+
+enum THttpState : uint8_t {
+    httpReady = 0,
+    httpNotConnected = 1,
+    httpDnsLookup = 2,
+    httpWaitingHeader = 3,
+    httpWaitingBody = 4,
+    httpAborting = 5,
+};
+
+using TOnCommand = std::function<void(TObject* Sender, const std::string& S)>;
+using TDocDataEvent = std::function<void(TObject* Sender, const void* Buffer, int32_t Len)>;
+using THttpRequestDone = std::function<void(TObject* Sender, THttpRequest RqType, uint16_t Error)>;
+
+class EHttpException : public Exception {
+public:
+    EHttpException(const std::string& Msg, uint16_t ErrorCode)
+        : Exception(Msg), FErrorCode(ErrorCode) {}
+    uint16_t ErrorCode() const { return FErrorCode; }
+
+private:
+    uint16_t FErrorCode;
+};
+
+// Messages of the client's hidden window.
+constexpr UINT WM_HTTP_REQUEST_DONE = WM_USER + 1;
+constexpr UINT WM_HTTP_SET_READY = WM_USER + 2;
+constexpr UINT WM_HTTP_RELOCATE = WM_USER + 3;
+// The inactivity timer; it arrives as WM_TIMER, apart from the private messages.
+constexpr UINT_PTR HTTP_TIMEOUT_TIMER = 1;
+
+class THttpCli : public TComponent {
+public:
+    static constexpr int BufferSize = 8192;
+    // Relocations followed within one request before it fails.
+    static constexpr int MaxRelocations = 20;
+
+    explicit THttpCli(TComponent* AOwner = nullptr);
+    ~THttpCli() override;
+
+    // Published properties.
+    const std::string& URL() const { return FURL; }
+    void SetURL(const std::string& V) { FURL = V; }
+    const std::string& Proxy() const { return FProxy; }
+    void SetProxy(const std::string& V) { FProxy = V; }
+    const std::string& ProxyPort() const { return FProxyPort; }
+    void SetProxyPort(const std::string& V) { FProxyPort = V; }
+    const std::string& Sender() const { return FSender; }
+    void SetSender(const std::string& V) { FSender = V; }
+    const std::string& Agent() const { return FAgent; }
+    void SetAgent(const std::string& V) { FAgent = V; }
+    const std::string& Reference() const { return FReference; }
+    void SetReference(const std::string& V) { FReference = V; }
+    const std::string& Username() const { return FUsername; }
+    void SetUsername(const std::string& V) { FUsername = V; }
+    const std::string& Password() const { return FPassword; }
+    void SetPassword(const std::string& V) { FPassword = V; }
+    const std::string& ProxyUsername() const { return FProxyUsername; }
+    void SetProxyUsername(const std::string& V) { FProxyUsername = V; }
+    const std::string& ProxyPassword() const { return FProxyPassword; }
+    void SetProxyPassword(const std::string& V) { FProxyPassword = V; }
+    bool NoCache() const { return FNoCache; }
+    void SetNoCache(bool V) { FNoCache = V; }
+    // Days since 30 December 1899, time of day as the fraction; 0 sends no If-Modified-Since.
+    double ModifiedSince() const { return FModifiedSince; }
+    void SetModifiedSince(double V) { FModifiedSince = V; }
+    const std::string& Cookie() const { return FCookie; }
+    void SetCookie(const std::string& V) { FCookie = V; }
+    const std::string& ContentTypePost() const { return FContentTypePost; }
+    void SetContentTypePost(const std::string& V) { FContentTypePost = V; }
+    bool MultiThreaded() const { return FMultiThreaded; }
+    void SetMultiThreaded(bool V);
+    // Seconds without network activity after which a request fails; 0 waits for ever.
+    int32_t Timeout() const { return FTimeout; }
+    void SetTimeout(int32_t V);
+
+    TNotifyEvent OnTrace;
+    TNotifyEvent OnHeaderData;
+    TOnCommand OnCommand;
+    TNotifyEvent OnHeaderBegin;
+    TNotifyEvent OnHeaderEnd;
+    TNotifyEvent OnDocBegin;
+    TDocDataEvent OnDocData;
+    TNotifyEvent OnDocEnd;
+    TNotifyEvent OnSendBegin;
+    TDocDataEvent OnSendData;
+    TNotifyEvent OnSendEnd;
+    TNotifyEvent OnStateChange;
+    THttpRequestDone OnRequestDone;
+    TNotifyEvent OnLocationChange;
+
+    // Run-time properties.
+    TStream* RcvdStream() const { return FRcvdStream; }
+    void SetRcvdStream(TStream* V) { FRcvdStream = V; }
+    TStream* SendStream() const { return FSendStream; }
+    void SetSendStream(TStream* V) { FSendStream = V; }
+    const std::string& DocName() const { return FDocName; }
+    int32_t StatusCode() const { return FStatusCode; }
+    const std::string& ReasonPhrase() const { return FReasonPhrase; }
+    int32_t ContentLength() const { return FContentLength; }
+    const std::string& ContentType() const { return FContentType; }
+    TStringList& RcvdHeader() { return FRcvdHeader; }
+    TStringList& AuthChallenges() { return FAuthChallenges; }
+    int32_t RcvdCount() const { return FRcvdCount; }
+    int32_t SentCount() const { return FSentCount; }
+    THttpState State() const { return FState; }
+    TWSocket& CtrlSocket() const { return *FCtrlSocket; }
+
+    // Starts a request and returns; it proceeds through notifications.
+    void DoRequestAsync(THttpRequest Rq);
+    // Starts a request and turns the message loop until it has ended; raises EHttpException for
+    // a final status of 400 or more.
+    void DoRequestSync(THttpRequest Rq);
+    void Get() { DoRequestSync(httpGet); }
+    // Ends a running request at once, or closes an idle connection. Never raises, never waits.
+    void Abort();
+
+protected:
+    virtual void SendCommand(const std::string& Cmd);
+    virtual void StartDnsLookup();
+    virtual void CloseSocket();
+    virtual void TriggerHeaderBegin();
+    virtual void TriggerHeaderEnd();
+    virtual void TriggerDocBegin();
+    virtual void TriggerDocData(const void* Data, int32_t Len);
+    virtual void TriggerDocEnd();
+    virtual void TriggerSendBegin();
+    virtual void TriggerSendData(const void* Data, int32_t Len);
+    virtual void TriggerSendEnd();
+
+private:
+    using TLineHandler = void (THttpCli::*)();
+    using TSocketHandler = void (THttpCli::*)(uint16_t Error);
+
+    std::function<void(TObject*, uint16_t)> SocketHandler(TSocketHandler Handler);
+
+    static LRESULT WindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+    void AllocateWindow();
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam);
+    void SetState(THttpState NewState);
+    void SetReady();
+
+    // Request start, connection, sending and the end of a request (HttpRequest.cpp).
+    void SplitRequestUrl();
+    void StartRelocatedRequest();
+    void SocketDnsLookupDone(uint16_t Error);
+    void ConnectToServer();
+    void SocketSessionConnected(uint16_t Error);
+    void SendRequest(const std::string& Method, const std::string& Version);
+    void SocketDataSent(uint16_t Error);
+    void SocketSessionClosed(uint16_t Error);
+    void AbortWith(const std::string& Reason, uint16_t DoneError);
+    void BecomeReadyAfterFailedStart();
+    void CloseQuietly();
+    void EndConnection();
+    void PumpOnce();
+    void WaitUntilReady();
+
+    // Inactivity timer (HttpCli.cpp).
+    void StartTimer();
+    void NoteActivity();
+    void StopTimer();
+    void TimerExpired();
+
+    // Reception (HttpReceive.cpp).
+    void SocketDataAvailable(uint16_t Error);
+    void CutLines();
+    void ProcessHeaderLine();
+    void ProcessStatusLine();
+    void ProcessHeaderField(const std::string& Name, const std::string& Value);
+    void EndOfHeader();
+    void ProcessBodyData();
+    void DeliverBody(const char* Data, int32_t Len);
+    void Relocate(const std::string& Location);
+    void LocationSessionClosed(uint16_t Error);
+    void FailResponse(const std::string& Reason);
+    void DropReceived() { FRcvCnt = 0; }
+
+    // Published.
+    std::string FURL, FProxy, FProxyPort = "80", FSender, FAgent, FReference;
+    std::string FUsername, FPassword, FProxyUsername, FProxyPassword;
+    bool FNoCache = false;
+    double FModifiedSince = 0;
+    std::string FCookie, FContentTypePost = "application/x-www-form-urlencoded";
+    bool FMultiThreaded = false;
+    int32_t FTimeout = 60;
+
+    // Run-time.
+    TStream* FRcvdStream = nullptr;
+    TStream* FSendStream = nullptr;
+    std::string FDocName;
+    int32_t FStatusCode = 0;
+    std::string FReasonPhrase;
+    int32_t FContentLength = 0;
+    std::string FContentType;
+    TStringList FRcvdHeader;
+    TStringList FAuthChallenges;
+    int32_t FRcvdCount = 0;
+    int32_t FSentCount = 0;
+    THttpState FState = httpReady;
+
+    // Internal.
+    TWSocket* FCtrlSocket = nullptr;
+    HWND FHandle = nullptr;
+    std::string FHostname, FConnectHost, FConnectPort, FPath;
+    THttpRequest FRequestType = httpNone;
+    uint16_t FRequestDoneError = 0;
+    TMemoryStream FRequestStream;
+    char FSendBuffer[BufferSize];
+    bool FSending = false;
+
+    char FRcvBuf[BufferSize];
+    int32_t FRcvCnt = 0;
+    std::string FLastLine;
+    TLineHandler FLineHandler = &THttpCli::ProcessHeaderLine;
+    int32_t FHeaderLineCount = 0;
+    int32_t FDocChunkCount = 0;
+    bool FLocationPending = false;
+
+    // The end of the current request has run; a second end (a failed connection also closes
+    // the socket) must not post again.
+    bool FEnding = true;
+    int32_t FRelocations = 0;
+    DWORD FTimeoutMs = 0;
+    DWORD FLastActivity = 0;
+    bool FTimerRunning = false;
+    // An owner's exception from inside a socket notification, for Get to raise.
+    std::exception_ptr FHandlerError;
+};

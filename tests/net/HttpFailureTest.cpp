@@ -1,0 +1,175 @@
+#include <chrono>
+
+#include "HttpFixture.h"
+#include "net/WSocket.h"
+#include "support/FaultyWinsock.h"
+
+namespace {
+
+void ExpectReadyFor(THttpCli& Http, TTestServer& Server) {
+    Server.AddScript(Reply("HTTP/1.0 200 OK\r\n\r\nnext"));
+    Http.SetURL(UrlOf(Server, "/next"));
+    EXPECT_EQ(GetFailure(Http), "");
+    EXPECT_EQ(Http.StatusCode(), 200);
+}
+
+}  // namespace
+
+TEST_F(HttpTest, UnknownHostFailsWithTheResolveReason) {
+    Http.SetURL("http://no-such-host.invalid/x");
+    RunAsync(httpGet);
+    EXPECT_EQ(Http.StatusCode(), 404);
+    EXPECT_EQ(Http.ReasonPhrase(), "can't resolve hostname to IP address");
+    EXPECT_EQ(DoneError, 0);
+    EXPECT_EQ(GetFailure(Http), "404 can't resolve hostname to IP address");
+}
+
+TEST_F(HttpTest, RefusedConnectionFailsWithTheSocketErrorText) {
+    Http.SetURL("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/");
+    RunAsync(httpGet);
+    EXPECT_EQ(Http.StatusCode(), 404);
+    EXPECT_EQ(Http.ReasonPhrase(), SocketErrorText(10061) + " (Error #10061)");
+    EXPECT_EQ(DoneError, 0);
+    EXPECT_EQ(DoneCount, 1);
+    ExpectReadyFor(Http, Server);
+}
+
+TEST_F(HttpTest, AConnectThatRaisesReportsTheSocketsLastError) {
+    TFaultyWinsock Faulty;
+    TWinsockInstaller Install(Faulty);
+    Faulty.Fail(TWinsockCall::connect, WSAENETUNREACH);
+    Http.SetURL(UrlOf(Server, "/"));
+    RunAsync(httpGet);
+    EXPECT_EQ(Http.StatusCode(), 404);
+    EXPECT_EQ(Http.ReasonPhrase(),
+              "can't connect: " + SocketErrorText(WSAENETUNREACH) + " (Error #10051)");
+    EXPECT_EQ(DoneError, WSAENETUNREACH);
+    ExpectReadyFor(Http, Server);
+}
+
+TEST_F(HttpTest, APortTheSocketRefusesEndsLikeAFailedConnect) {
+    // The socket refuses before connecting, so its last error is an older one (none here).
+    Http.SetURL("http://127.0.0.1:no-such-service/");
+    RunAsync(httpGet);
+    const int32_t Err = Http.CtrlSocket().LastError();
+    EXPECT_EQ(Http.StatusCode(), 404);
+    EXPECT_EQ(Http.ReasonPhrase(),
+              "can't connect: " + SocketErrorText(Err) + " (Error #" + std::to_string(Err) + ")");
+    EXPECT_EQ(DoneError, static_cast<uint16_t>(Err));
+    ExpectReadyFor(Http, Server);
+}
+
+TEST_F(HttpTest, ALookupThatCannotStartLeavesTheComponentReady) {
+    Http.SetURL("http:///nohost");  // no host name at all
+    EXPECT_THROW(Http.DoRequestAsync(httpGet), ESocketException);
+    EXPECT_EQ(Http.State(), httpReady);
+    EXPECT_EQ(Http.StatusCode(), 0);
+    ExpectReadyFor(Http, Server);
+
+    TFaultyWinsock Faulty;
+    TWinsockInstaller Install(Faulty);
+    Faulty.Fail(TWinsockCall::WSAAsyncGetHostByName, WSAENOBUFS);
+    Http.SetURL("http://localhost/");
+    EXPECT_THROW(Http.Get(), ESocketException);
+    EXPECT_EQ(Http.State(), httpReady);
+    ExpectReadyFor(Http, Server);
+}
+
+TEST_F(HttpTest, AbortDuringTheLookupEndsTheRequestWithoutWaiting) {
+    Http.SetURL("http://no-such-host.invalid/x");
+    Http.DoRequestAsync(httpGet);
+    ASSERT_EQ(Http.State(), httpDnsLookup);
+    Http.Abort();
+    EXPECT_EQ(Http.State(), httpAborting);
+    ASSERT_TRUE(PumpUntil([&] { return DoneCount > 0; }));
+    EXPECT_EQ(Http.StatusCode(), 404);
+    EXPECT_EQ(Http.ReasonPhrase(), "Connection aborted on request");
+    EXPECT_EQ(DoneError, 3);
+    PumpFor(50);  // a late lookup result changes nothing
+    EXPECT_EQ(DoneCount, 1);
+    EXPECT_EQ(Http.ReasonPhrase(), "Connection aborted on request");
+}
+
+TEST_F(HttpTest, AbortDuringTheBodyMakesGetRaise) {
+    Server.AddScript(Reply("HTTP/1.0 200 OK\r\n\r\npart", {}, TTestServer::AwaitPeerClose));
+    Http.SetURL(UrlOf(Server, "/"));
+    RecordEvents(Http);
+    Http.OnDocData = [&](TObject*, const void*, int32_t) { Http.Abort(); };
+    EXPECT_EQ(GetFailure(Http), "404 Connection aborted on request");
+    EXPECT_EQ(std::count(Events.begin(), Events.end(), "DocEnd"), 1);
+    EXPECT_EQ(Body.Data(), "part");
+    Http.OnDocData = nullptr;
+    ExpectReadyFor(Http, Server);
+}
+
+TEST_F(HttpTest, AbortWhenIdleDoesNothing) {
+    RecordEvents(Http);
+    Http.Abort();
+    PumpFor(20);
+    EXPECT_TRUE(Events.empty());
+    EXPECT_EQ(Http.State(), httpReady);
+    EXPECT_EQ(Http.StatusCode(), 0);
+}
+
+TEST_F(HttpTest, ASecondGetFromAHandlerIsRefusedAndTheFirstGoesOn) {
+    Server.AddScript(Reply("HTTP/1.0 200 OK\r\n\r\nbody"));
+    Http.SetURL(UrlOf(Server, "/"));
+    std::string Refusal;
+    Http.OnDocBegin = [&](TObject*) { Refusal = GetFailure(Http); };
+    EXPECT_EQ(GetFailure(Http), "");
+    EXPECT_EQ(Refusal, "1 HTTP component is busy");
+    EXPECT_EQ(Body.Data(), "body");
+    EXPECT_EQ(Server.Connections(), 1);
+}
+
+TEST_F(HttpTest, MalformedResponsesEndAsLocalFailures) {
+    const std::pair<std::string, std::string> Cases[] = {
+        {"HTTP/1.0 2x0 OK\r\n\r\nbody", "404 Invalid status code in HTTP response"},
+        {"HTTP/1.0\r\n\r\nbody", "404 Invalid status code in HTTP response"},
+        {"HTTP/1.0 200 OK\r\nX-Long: " + std::string(9000, 'a') + "\r\n\r\nbody",
+         "404 HTTP header line too long"},
+    };
+    for (const auto& [Response, Failure] : Cases) {
+        THttpCli H;
+        Server.AddScript(Reply(Response, {}, TTestServer::AwaitPeerClose));  // the client ends it
+        H.SetURL(UrlOf(Server, "/"));
+        EXPECT_EQ(GetFailure(H), Failure);
+        ExpectReadyFor(H, Server);
+    }
+}
+
+TEST_F(HttpTest, AContentLengthThatIsNoNumberIsIgnored) {
+    Server.AddScript(Reply("HTTP/1.0 200 OK\r\nContent-Length: many\r\n\r\nbody"));
+    Http.SetURL(UrlOf(Server, "/"));
+    EXPECT_EQ(GetFailure(Http), "");
+    EXPECT_EQ(Http.ContentLength(), 0);
+    EXPECT_EQ(Body.Data(), "body");
+}
+
+TEST_F(HttpTest, ASilentServerTimesOut) {
+    for (const std::string Sent : {"", "HTTP/1.0 200 OK\r\n\r\npart"}) {
+        THttpCli H;
+        H.SetTimeout(1);
+        Server.AddScript(Reply(Sent, {}, TTestServer::AwaitPeerClose));
+        H.SetURL(UrlOf(Server, "/"));
+        const auto Start = std::chrono::steady_clock::now();
+        EXPECT_EQ(GetFailure(H), "404 Connection timed out") << Sent;
+        EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(900));
+        ExpectReadyFor(H, Server);
+    }
+}
+
+TEST_F(HttpTest, AnExceptionFromAHandlerLeavesGetWithTheComponentReady) {
+    Server.AddScript(Reply("HTTP/1.0 200 OK\r\n\r\npart", {}, TTestServer::AwaitPeerClose));
+    Http.SetURL(UrlOf(Server, "/doc.txt"));
+    Http.OnDocBegin = [](TObject*) { throw Exception("Cannot create file doc.txt"); };
+    try {
+        Http.Get();
+        FAIL() << "no exception";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Cannot create file doc.txt");
+    }
+    EXPECT_EQ(Http.State(), httpReady);
+    Http.OnDocBegin = nullptr;
+    ExpectReadyFor(Http, Server);
+}
