@@ -52,6 +52,8 @@ public:
     static constexpr int BufferSize = 8192;
     // Relocations followed within one request before it fails.
     static constexpr int MaxRelocations = 20;
+    // Body receives taken in one read notification at most.
+    static constexpr int ReceiveBatch = 32;
 
     explicit THttpCli(TComponent* AOwner = nullptr);
     ~THttpCli() override;
@@ -182,6 +184,7 @@ private:
 
     // Reception (HttpReceive.cpp).
     void SocketDataAvailable(uint16_t Error);
+    bool ReceiveOnce();
     void CutLines();
     void ProcessHeaderLine();
     void ProcessStatusLine();

@@ -39,27 +39,37 @@ bool NamesServer(const std::string& Location, const TUrlParts& Url) {
 
 }  // namespace
 
+// While a body streams in, one notification takes several receives: each is still a chunk of
+// its own, but the socket's readiness query after this handler is paid once per batch rather
+// than once per chunk.
 void THttpCli::SocketDataAvailable(uint16_t) {
+    for (int I = 0; I < ReceiveBatch && ReceiveOnce(); ++I) {
+    }
+}
+
+bool THttpCli::ReceiveOnce() {
     if (FRcvCnt >= BufferSize - 1) {
         // Never ask the socket for nothing: it would keep notifying.
         if (FState == httpWaitingHeader)
             FailResponse("HTTP header line too long");
         else
             DropReceived();
-        return;
+        return false;
     }
-    const int32_t N = FCtrlSocket->Receive(FRcvBuf + FRcvCnt, BufferSize - FRcvCnt - 1);
-    if (FRequestType == httpNone || N <= 0) return;
+    const int32_t Want = BufferSize - FRcvCnt - 1;
+    const int32_t N = FCtrlSocket->Receive(FRcvBuf + FRcvCnt, Want);
+    if (FRequestType == httpNone || N <= 0) return false;
     NoteActivity();
     FRcvCnt += N;
     FRcvBuf[FRcvCnt] = 0;
-    if (FState == httpWaitingBody) {
-        // Taken out before delivery: a failing handler must not leave the bytes to be sent again.
-        FRcvCnt = 0;
-        DeliverBody(FRcvBuf, N);
-        return;
+    if (FState != httpWaitingBody) {
+        CutLines();
+        return false;
     }
-    CutLines();
+    // Taken out before delivery: a failing handler must not leave the bytes to be sent again.
+    FRcvCnt = 0;
+    DeliverBody(FRcvBuf, N);
+    return N == Want && FState == httpWaitingBody && !FEnding;
 }
 
 void THttpCli::CutLines() {

@@ -1,0 +1,89 @@
+#include <filesystem>
+#include <fstream>
+
+#include "HttpFixture.h"
+#include "support/ChildProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A document tree served by a real web server: a file, a folder with an index, nothing else.
+class RealServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Root = fs::temp_directory_path() / ("kv-http-" + std::to_string(getpid()));
+        fs::create_directories(Root / "www" / "dir");
+        for (size_t I = 0; I < 300000; ++I) Document += static_cast<char>((I * 7919) % 251);
+        std::ofstream(Root / "www" / "doc.bin", std::ios::binary) << Document;
+        std::ofstream(Root / "www" / "dir" / "index.html") << "<p>index</p>";
+        Port = UnusedLoopbackPort();
+    }
+    void TearDown() override { fs::remove_all(Root); }
+
+    std::string Url(const std::string& Path) const {
+        return "http://127.0.0.1:" + std::to_string(Port) + Path;
+    }
+
+    // Fetches the three kinds of answer every server gives.
+    void FetchDocumentRedirectAndMissing() {
+        THttpCli Http;
+        Http.SetTimeout(20);
+        TMemoryStream Got;
+        Http.SetRcvdStream(&Got);
+        int Relocations = 0;
+        Http.OnLocationChange = [&](TObject*) { ++Relocations; };
+
+        Http.SetURL(Url("/doc.bin"));
+        EXPECT_EQ(GetFailure(Http), "");
+        EXPECT_EQ(Http.StatusCode(), 200);
+        EXPECT_EQ(Http.ContentLength(), static_cast<int32_t>(Document.size()));
+        EXPECT_TRUE(Got.Data() == Document) << Got.Data().size() << " bytes";
+
+        Got.Clear();
+        Http.SetURL(Url("/dir"));  // a folder without its slash is redirected
+        EXPECT_EQ(GetFailure(Http), "");
+        EXPECT_EQ(Relocations, 1);
+        EXPECT_EQ(Http.StatusCode(), 200);
+        EXPECT_EQ(Got.Data(), "<p>index</p>");
+        EXPECT_EQ(Http.DocName(), "dir");
+
+        Http.SetURL(Url("/missing.htm"));
+        const std::string Failure = GetFailure(Http);
+        EXPECT_EQ(Failure.substr(0, 4), "404 ");
+        EXPECT_GT(Failure.size(), 4u);
+    }
+
+    fs::path Root;
+    std::string Document;
+    uint16_t Port = 0;
+};
+
+}  // namespace
+
+TEST_F(RealServerTest, PythonHttpServer) {
+    const std::string Python = FindProgram("python3");
+    if (Python.empty()) GTEST_SKIP() << "python3 is not installed";
+    TChildProcess Server({Python, "-m", "http.server", "--bind", "127.0.0.1", "--directory",
+                          (Root / "www").string(), std::to_string(Port)});
+    ASSERT_TRUE(Server.WaitForPort(Port));
+    FetchDocumentRedirectAndMissing();
+}
+
+TEST_F(RealServerTest, Nginx) {
+    const std::string Nginx = FindProgram("nginx");
+    if (Nginx.empty()) GTEST_SKIP() << "nginx is not installed";
+    const std::string Dir = Root.string();
+    std::ofstream(Root / "nginx.conf")
+        << "daemon off; master_process off; worker_processes 1;\n"
+        << "pid " << Dir << "/nginx.pid; error_log " << Dir << "/error.log;\n"
+        << "events { worker_connections 64; }\n"
+        << "http {\n  access_log off;\n"
+        << "  client_body_temp_path " << Dir << "/body; proxy_temp_path " << Dir << "/proxy;\n"
+        << "  fastcgi_temp_path " << Dir << "/fcgi; uwsgi_temp_path " << Dir << "/uwsgi;\n"
+        << "  scgi_temp_path " << Dir << "/scgi;\n"
+        << "  server { listen 127.0.0.1:" << Port << "; root " << Dir << "/www; }\n}\n";
+    TChildProcess Server({Nginx, "-p", Dir, "-c", (Root / "nginx.conf").string()});
+    ASSERT_TRUE(Server.WaitForPort(Port));
+    FetchDocumentRedirectAndMissing();
+}

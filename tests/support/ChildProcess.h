@@ -1,0 +1,27 @@
+#pragma once
+// A program started by a test and stopped with it, for real servers on loopback.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TChildProcess {
+public:
+    // Starts Argv (searched on PATH) with its output thrown away; Running() tells whether it
+    // started.
+    explicit TChildProcess(const std::vector<std::string>& Argv);
+    ~TChildProcess();
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+
+    bool Running() const { return Pid > 0; }
+    // Waits up to TimeoutMs for something to accept connections on 127.0.0.1:Port.
+    bool WaitForPort(uint16_t Port, unsigned TimeoutMs = 10000);
+
+private:
+    pid_t Pid = -1;
+};
+
+// The full name of Program on PATH (the system folders included), or "" when it is missing.
+std::string FindProgram(const std::string& Program);
