@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/TestServer.h"
+#include "support/WebServers.h"
 
 namespace fs = std::filesystem;
 
@@ -28,32 +29,15 @@ TBenchSite::~TBenchSite() {
 }
 
 bool TBenchSite::StartNginx() {
-    const std::string Nginx = FindProgram("nginx");
-    if (Nginx.empty()) return false;
     FPort = UnusedLoopbackPort();
-    const std::string Dir = Root.string();
-    std::ofstream(Root / "nginx.conf")
-        << "daemon off; master_process off; worker_processes 1;\n"
-        << "pid " << Dir << "/nginx.pid; error_log " << Dir << "/error.log;\n"
-        << "events { worker_connections 64; }\n"
-        << "http {\n  access_log off; sendfile on;\n"
-        << "  client_body_temp_path " << Dir << "/body; proxy_temp_path " << Dir << "/proxy;\n"
-        << "  fastcgi_temp_path " << Dir << "/fcgi; uwsgi_temp_path " << Dir << "/uwsgi;\n"
-        << "  scgi_temp_path " << Dir << "/scgi;\n"
-        << "  server { listen 127.0.0.1:" << FPort << "; root " << Dir << "/www; }\n}\n";
-    Server = std::make_unique<TChildProcess>(
-        std::vector<std::string>{Nginx, "-p", Dir, "-c", (Root / "nginx.conf").string()});
-    return Server->WaitForPort(FPort);
+    Server = ::StartNginx(Root, FPort);
+    return Server != nullptr;
 }
 
 bool TBenchSite::StartPython() {
-    const std::string Python = FindProgram("python3");
-    if (Python.empty()) return false;
     FPort = UnusedLoopbackPort();
-    Server = std::make_unique<TChildProcess>(
-        std::vector<std::string>{Python, "-m", "http.server", "--bind", "127.0.0.1", "--directory",
-                                 (Root / "www").string(), std::to_string(FPort)});
-    return Server->WaitForPort(FPort);
+    Server = StartPythonServer(Root / "www", FPort);
+    return Server != nullptr;
 }
 
 std::string TBenchSite::Url(const std::string& Path) const {

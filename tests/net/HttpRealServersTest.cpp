@@ -2,7 +2,7 @@
 #include <fstream>
 
 #include "HttpFixture.h"
-#include "support/ChildProcess.h"
+#include "support/WebServers.h"
 
 namespace {
 
@@ -62,28 +62,15 @@ protected:
 }  // namespace
 
 TEST_F(RealServerTest, PythonHttpServer) {
-    const std::string Python = FindProgram("python3");
-    if (Python.empty()) GTEST_SKIP() << "python3 is not installed";
-    TChildProcess Server({Python, "-m", "http.server", "--bind", "127.0.0.1", "--directory",
-                          (Root / "www").string(), std::to_string(Port)});
-    ASSERT_TRUE(Server.WaitForPort(Port));
+    if (FindProgram("python3").empty()) GTEST_SKIP() << "python3 is not installed";
+    const auto Server = StartPythonServer(Root / "www", Port);
+    ASSERT_TRUE(Server);
     FetchDocumentRedirectAndMissing();
 }
 
 TEST_F(RealServerTest, Nginx) {
-    const std::string Nginx = FindProgram("nginx");
-    if (Nginx.empty()) GTEST_SKIP() << "nginx is not installed";
-    const std::string Dir = Root.string();
-    std::ofstream(Root / "nginx.conf")
-        << "daemon off; master_process off; worker_processes 1;\n"
-        << "pid " << Dir << "/nginx.pid; error_log " << Dir << "/error.log;\n"
-        << "events { worker_connections 64; }\n"
-        << "http {\n  access_log off;\n"
-        << "  client_body_temp_path " << Dir << "/body; proxy_temp_path " << Dir << "/proxy;\n"
-        << "  fastcgi_temp_path " << Dir << "/fcgi; uwsgi_temp_path " << Dir << "/uwsgi;\n"
-        << "  scgi_temp_path " << Dir << "/scgi;\n"
-        << "  server { listen 127.0.0.1:" << Port << "; root " << Dir << "/www; }\n}\n";
-    TChildProcess Server({Nginx, "-p", Dir, "-c", (Root / "nginx.conf").string()});
-    ASSERT_TRUE(Server.WaitForPort(Port));
+    if (FindProgram("nginx").empty()) GTEST_SKIP() << "nginx is not installed";
+    const auto Server = StartNginx(Root, Port);
+    ASSERT_TRUE(Server);
     FetchDocumentRedirectAndMissing();
 }
