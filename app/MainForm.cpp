@@ -6,10 +6,13 @@
 
 #include "app/About.h"
 #include "app/Application.h"
+#include "app/GameCode.h"
 #include "app/ImageButton.h"
 #include "app/Resources.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowsFont.h"
+#include "core/Streams.h"
+#include "net/HttpProt.h"
 #include "platform/Windows.h"
 
 TMain_Form* Main_Form = nullptr;
@@ -25,7 +28,8 @@ constexpr int ButtonHeight = 35;
 TMain_Form::TMain_Form(QWidget* Parent)
     : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      HttpCli1(std::make_unique<THttpCli>()) {
     if (!Main_Form) Main_Form = this;
     InitResources();
     setFixedSize(ClientWidth, ClientHeight);
@@ -52,10 +56,19 @@ TMain_Form::TMain_Form(QWidget* Parent)
     Panel->setFixedWidth(50);
     StatusBar1->addWidget(Panel);
 
+    HttpCli1->SetProxyPort("80");
+    HttpCli1->SetNoCache(false);
+    HttpCli1->SetContentTypePost("application/x-www-form-urlencoded");
+    HttpCli1->SetMultiThreaded(false);
+    HttpCli1->OnDocBegin = [this](TObject* Sender) { HttpCli1DocBegin(Sender); };
+    HttpCli1->OnDocEnd = [this](TObject* Sender) { HttpCli1DocEnd(Sender); };
+
     Guarded([this] { FormCreate(); });
 }
 
 TMain_Form::~TMain_Form() {
+    HttpCli1->OnDocBegin = nullptr;
+    HttpCli1->OnDocEnd = nullptr;
     if (Main_Form == this) Main_Form = nullptr;
 }
 
@@ -80,13 +93,38 @@ void TMain_Form::FormCreate() {
     setWindowTitle("Kelvara Browser V3.02");
 }
 
-void TMain_Form::N64_ButtonClick() {}
-void TMain_Form::Sat_ButtonClick() {}
-void TMain_Form::PSX_ButtonClick() {}
-void TMain_Form::GameBoy_BtnClick() {}
+// The console indexes: 0 Nintendo GameBoy, 1 Nintendo 64, 2 Sony Playstation, 3 Sega Saturn.
+void TMain_Form::N64_ButtonClick() {
+    OpenCodeBrowser(1);
+}
+void TMain_Form::Sat_ButtonClick() {
+    OpenCodeBrowser(3);
+}
+void TMain_Form::PSX_ButtonClick() {
+    OpenCodeBrowser(2);
+}
+void TMain_Form::GameBoy_BtnClick() {
+    OpenCodeBrowser(0);
+}
+
+void TMain_Form::OpenCodeBrowser(uint8_t ConsoleIndex) {
+    CreateOwnedByApplication(GameCode_Form)->ConsoleIndex = ConsoleIndex;
+    GameCode_Form->ShowModal();
+}
 void TMain_Form::NewAndInfo_ButtonClick() {}
 void TMain_Form::About_ButtonClick() {
     CreateOwnedByApplication(About_Form)->ShowModal();
+}
+
+void TMain_Form::HttpCli1DocBegin(TObject*) {
+    FDocument = Documents.Create(HttpCli1->DocName());
+    HttpCli1->SetRcvdStream(FDocument.get());
+}
+
+void TMain_Form::HttpCli1DocEnd(TObject*) {
+    if (!HttpCli1->RcvdStream()) return;
+    HttpCli1->SetRcvdStream(nullptr);
+    FDocument.reset();
 }
 
 void TMain_Form::Help_ButtonClick() {

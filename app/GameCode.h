@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/ModalWindow.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QStatusBar;
+class TGradButton;
+class TListBox;
+class TStringList;
+
+// The code browser: downloads the list of one console's games, shows a chosen game's code page as
+// plain text, and goes back to the list. It rebuilds itself for its console at every showing.
+class TGameCode_Form : public TModalWindow {
+public:
+    explicit TGameCode_Form(QWidget* Parent = nullptr);
+    ~TGameCode_Form() override;
+
+    void FormCreate();
+    void FormShow();
+    void List_ButtonClick();
+    void View_ButtonClick();
+    void Return_ButtonClick();
+    void ListBox1DblClick();
+
+    // 0 Nintendo GameBoy, 1 Nintendo 64, 2 Sony Playstation, 3 Sega Saturn; set before showing.
+    uint8_t ConsoleIndex = 0;
+    // The list file's lines, entry lines reduced to their file part; row r is line r + 1.
+    std::unique_ptr<TStringList> GameFiles;
+
+    QLabel* PSX_Image;
+    QLabel* GB_Image;
+    QLabel* N64_Image;
+    QLabel* Sat_Image;
+    TGradButton* Return_Button;
+    TGradButton* List_Button;
+    TGradButton* View_Button;
+    QPlainTextEdit* Memo1;
+    TListBox* ListBox1;
+    QStatusBar* StatusBar1;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    QLabel* Picture(const char* File, int Left);
+    TGradButton* Button(const char* Caption, int Left, int Width);
+    QLabel* CurrentPicture() const;
+    void FitToClientArea();
+};
+
+// Made on the first click on a console button of the main window, then kept.
+extern TGameCode_Form* GameCode_Form;
+
+// The console of the last showing, from the console table: "GB", "N64", "PSX" or "SAT", and the
+// console's name. Empty until the code browser is first shown.
+extern std::string ConsoleCode;
+extern std::string ConsoleName;

@@ -1,0 +1,47 @@
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "ServedFixture.h"
+#include "app/GameCode.h"
+#include "app/ListBox.h"
+#include "controls/Gradbtn.h"
+#include "core/Streams.h"
+
+namespace {
+// The club site that ships with the program, served as ./scripts/run serves it.
+class SampleSite : public TServedFixture {
+protected:
+    static void SetUpTestSuite() { ServeFolder(KV_SOURCE_DIR "/sample-site"); }
+};
+}  // namespace
+
+TEST_F(SampleSite, EveryConsoleListsItsGamesAndShowsTheirPages) {
+    for (uint8_t Index = 0; Index < 4; ++Index) {
+        TGameCode_Form F;
+        F.ConsoleIndex = Index;
+        F.show();
+        SCOPED_TRACE(ConsoleName);
+        QTest::mouseClick(F.List_Button, Qt::LeftButton);
+        ASSERT_GE(F.ListBox1->count(), 24);
+        int Pages = 0, WithoutPage = 0;
+        for (int Row = 0; Row < F.ListBox1->count(); ++Row) {
+            const std::string File = F.GameFiles->Get(Row + 1);
+            if (QString::fromStdString(File).compare("none", Qt::CaseInsensitive) == 0) {
+                ++WithoutPage;
+                continue;
+            }
+            F.ListBox1->setCurrentRow(Row);
+            QTest::mouseClick(F.View_Button, Qt::LeftButton);
+            const QString Text = F.Memo1->toPlainText();
+            // The page names its game, its mark-up is gone and its note starts a line of its own.
+            EXPECT_TRUE(Text.contains(F.ListBox1->item(Row)->text())) << File;
+            EXPECT_FALSE(Text.contains("<td") || Text.contains("</")) << File;
+            EXPECT_TRUE(Text.contains("\nNOTE: The master code")) << File;
+            ++Pages;
+            QTest::mouseClick(F.Return_Button, Qt::LeftButton);
+        }
+        EXPECT_GT(Pages, 20);
+        EXPECT_GE(WithoutPage, 2);
+    }
+    EXPECT_TRUE(ErrorTexts().empty());
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "ServedSite.h"
+#include "app/Application.h"
+#include "app/BaseUrls.h"
+#include "app/MainForm.h"
+#include "net/HttpProt.h"
+#include "support/RecordingDesktop.h"
+
+// A main window against a site served locally from a folder of the test's own, in a working
+// folder of its own; message boxes and started programs are recorded.
+class TServedFixture : public testing::Test {
+protected:
+    // Fills the site's folder once for the whole suite.
+    static void ServeSite(const std::function<void(const QString& Root)>& Fill) {
+        Root = std::make_unique<QTemporaryDir>();
+        Fill(Root->path());
+        Site = std::make_unique<TServedSite>(Root->path());
+    }
+    // Serves a folder as it is.
+    static void ServeFolder(const QString& Path) { Site = std::make_unique<TServedSite>(Path); }
+    static void TearDownTestSuite() {
+        Site.reset();
+        Root.reset();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(Site && Site->Running()) << "python3 -m http.server did not start";
+        PreviousDir = QDir::currentPath();
+        QDir::setCurrent(WorkDir.path());
+        SetBaseUrlsForTesting(Site->Url("lists/"), Site->Url("club/"));
+        Main = std::make_unique<TMain_Form>();
+    }
+    void TearDown() override {
+        DestroyApplicationWindows();
+        Main.reset();
+        SetBaseUrlsForTesting("", "");
+        QDir::setCurrent(PreviousDir);
+    }
+
+    // Runs Act at the end of the next response's header, in the middle of its download.
+    void DuringNextDownload(std::function<void()> Act) {
+        Main->HttpCli1->OnHeaderEnd = [this, Act](TObject*) {
+            const std::function<void()> Run = Act;  // clearing the event destroys this closure
+            Main->HttpCli1->OnHeaderEnd = nullptr;
+            Run();
+        };
+    }
+
+    // The texts of the error boxes shown so far.
+    std::vector<std::string> ErrorTexts() const {
+        std::vector<std::string> Texts;
+        for (const auto& B : Desktop.Boxes) {
+            EXPECT_EQ(B.Type, MB_OK | MB_ICONERROR);
+            EXPECT_EQ(B.Caption, ApplicationTitle());
+            Texts.push_back(B.Text);
+        }
+        return Texts;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> Root;
+    static inline std::unique_ptr<TServedSite> Site;
+
+    TRecordingDesktop Desktop;
+    QTemporaryDir WorkDir;
+    QString PreviousDir;
+    std::unique_ptr<TMain_Form> Main;
+};
