@@ -18,7 +18,9 @@ int TModalWindow::ShowModal() {
     return exec();
 }
 
+// Only one handler at a time: a second one would start a second download on the one client.
 void TModalWindow::RunHandler(const std::function<void()>& Handler) {
+    if (FHandlersRunning > 0) return;
     ++FHandlersRunning;
     Guarded(Handler);
     --FHandlersRunning;

@@ -19,13 +19,14 @@ protected:
     // Runs when the window closes, by its close box or otherwise.
     virtual void FormClose() {}
     // Runs a handler: an error it raises goes to the error box, and a close asked for meanwhile
-    // happens once it has returned.
+    // happens once it has returned. While one runs (a download keeps input flowing), another is
+    // ignored.
     void RunHandler(const std::function<void()>& Handler);
 
     void closeEvent(QCloseEvent* Event) override;
     void reject() override;
 
 private:
-    int FHandlersRunning = 0;
+    int FHandlersRunning = 0;  // 0 or 1
     bool FCloseRequested = false;
 };

@@ -411,3 +411,15 @@ TEST_F(CodeBrowser, MadeOnFirstConsoleClickThenReusedForAnyConsole) {
     }
     EXPECT_TRUE(ErrorTexts().empty());
 }
+
+TEST_F(CodeBrowser, NoSecondActionWhileADownloadRuns) {
+    auto F = Browser(1);
+    Click(F->List_Button);
+    // Input keeps flowing during a download; whatever path a double click in the list takes then,
+    // it must not start a second download on the busy client.
+    DuringNextDownload([&] { F->ListBox1->OnDblClick(F->ListBox1); });
+    Click(F->View_Button);
+    EXPECT_TRUE(ErrorTexts().empty());
+    ExpectState(*F, PageShown, "E");
+    EXPECT_EQ(F->Memo1->toPlainText().toStdString(), RacerText);
+}
