@@ -21,21 +21,21 @@ std::string TLocalDocuments::PathOf(const std::string& DocName) const {
 }
 
 std::unique_ptr<TFileStream> TLocalDocuments::Create(const std::string& DocName) const {
-    const std::string Path = PathOf(DocName);
-    try {
-        if (!Path.empty()) return std::make_unique<TFileStream>(Path, fmCreate);
-    } catch (const Exception&) {
-    }
-    throw Exception(Format("Cannot create file %s", DocName.c_str()));
+    return Stream(DocName, fmCreate, "Cannot create file %s");
 }
 
 std::unique_ptr<TFileStream> TLocalDocuments::Open(const std::string& DocName) const {
+    return Stream(DocName, fmOpenRead, "Cannot open file %s");
+}
+
+std::unique_ptr<TFileStream> TLocalDocuments::Stream(const std::string& DocName, TFileMode Mode,
+                                                     const char* Failure) const {
     const std::string Path = PathOf(DocName);
     try {
-        if (!Path.empty()) return std::make_unique<TFileStream>(Path, fmOpenRead);
+        if (!Path.empty()) return std::make_unique<TFileStream>(Path, Mode);
     } catch (const Exception&) {
     }
-    throw Exception(Format("Cannot open file %s", DocName.c_str()));
+    throw Exception(Format(Failure, DocName.c_str()));
 }
 
 void TLocalDocuments::Delete(const std::string& DocName) const {

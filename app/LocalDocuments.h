@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-class TFileStream;
+#include "core/Streams.h"
 
 // The folder a downloaded document is kept in while it is read: private to this run of the
 // program, made when the main window is created and removed, with anything left in it, when the
@@ -28,6 +28,9 @@ public:
 private:
     // The document's path, or empty for a name that is no plain file name.
     std::string PathOf(const std::string& DocName) const;
+    // The stream on the document's file; raises Failure with the document's name.
+    std::unique_ptr<TFileStream> Stream(const std::string& DocName, TFileMode Mode,
+                                        const char* Failure) const;
 
     QTemporaryDir FDir;
 };
