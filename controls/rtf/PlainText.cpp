@@ -1,0 +1,41 @@
+#include "controls/rtf/PlainText.h"
+
+#include <QStringDecoder>
+#include <QTextDocument>
+
+#include "controls/rtf/CodePages.h"
+
+namespace {
+
+QString DecodeBytes(std::string_view Bytes) {
+    if (Bytes.starts_with("\xEF\xBB\xBF")) Bytes.remove_prefix(3);
+    QStringDecoder Utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString Text = Utf8(QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
+    if (!Utf8.hasError()) return Text;
+    Text.clear();
+    Text.reserve(static_cast<qsizetype>(Bytes.size()));
+    for (char C : Bytes) Text.append(QChar(DecodeCodePageByte(1252, static_cast<uint8_t>(C))));
+    return Text;
+}
+
+}  // namespace
+
+QString DecodePlainText(std::string_view Bytes) {
+    QString In = DecodeBytes(Bytes);
+    QString Out;
+    Out.reserve(In.size());
+    for (qsizetype I = 0; I < In.size(); ++I) {
+        QChar C = In[I];
+        if (C == u'\r') {
+            Out.append(u'\n');
+            if (I + 1 < In.size() && In[I + 1] == u'\n') ++I;
+        } else if (C.unicode() >= 0x20 || C == u'\n' || C == u'\t') {
+            Out.append(C);
+        }
+    }
+    return Out;
+}
+
+void LoadPlainTextDocument(QTextDocument& Document, std::string_view Bytes) {
+    Document.setPlainText(DecodePlainText(Bytes));
+}

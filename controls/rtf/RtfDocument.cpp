@@ -1,0 +1,225 @@
+#include "controls/rtf/RtfDocument.h"
+
+#include <QTextDocument>
+#include <QTextTable>
+#include <algorithm>
+
+#include "controls/rtf/RtfReader.h"
+
+namespace {
+
+// Word processors measure in twips, 1440 to the inch; the view lays out at 96 pixels to the inch.
+qreal Pixels(int32_t Twips) {
+    return Twips / 15.0;
+}
+
+QColor ColorOf(const TRtfColor& C) {
+    return QColor(C.R, C.G, C.B);
+}
+
+Qt::Alignment AlignmentOf(TRtfAlign A) {
+    switch (A) {
+        case raRight:
+            return Qt::AlignRight;
+        case raCenter:
+            return Qt::AlignHCenter;
+        case raJustify:
+            return Qt::AlignJustify;
+        default:
+            return Qt::AlignLeft;
+    }
+}
+
+void ApplyLineSpacing(QTextBlockFormat& B, const TRtfParaFormat& P) {
+    if (P.LineSpacing == 0) return;
+    if (P.LineMultiple) {
+        if (P.LineSpacing > 0) {
+            B.setLineHeight(std::clamp(P.LineSpacing * 100.0 / 240.0, 50.0, 500.0),
+                            QTextBlockFormat::ProportionalHeight);
+        }
+    } else if (P.LineSpacing > 0) {
+        B.setLineHeight(Pixels(P.LineSpacing), QTextBlockFormat::MinimumHeight);
+    } else {
+        B.setLineHeight(Pixels(-P.LineSpacing), QTextBlockFormat::FixedHeight);
+    }
+}
+
+QTextTableFormat TableFormat(const std::vector<int32_t>& Edges, int Columns) {
+    QTextTableFormat F;
+    F.setBorder(1);
+    F.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    F.setBorderCollapse(true);
+    F.setCellSpacing(0);
+    F.setCellPadding(3);
+    // Column widths from the cells' right edges, when the row states them sensibly.
+    QList<QTextLength> Widths;
+    int32_t Left = 0;
+    for (int I = 0; I < Columns && I < static_cast<int>(Edges.size()); ++I) {
+        int32_t Right = Edges[static_cast<size_t>(I)];
+        if (Right <= Left) return F;
+        Widths.append(QTextLength(QTextLength::FixedLength, Pixels(Right - Left)));
+        Left = Right;
+    }
+    if (Widths.size() == Columns) F.setColumnWidthConstraints(Widths);
+    return F;
+}
+
+}  // namespace
+
+QTextCharFormat RtfCharFormat(const TRtfTextStyle& S) {
+    QTextCharFormat F;
+    F.setFontWeight(S.Bold ? QFont::Bold : QFont::Normal);
+    F.setFontItalic(S.Italic);
+    F.setFontUnderline(S.Underline);
+    F.setFontStrikeOut(S.Strike);
+    if (S.AllCaps) {
+        F.setFontCapitalization(QFont::AllUppercase);
+    } else if (S.SmallCaps) {
+        F.setFontCapitalization(QFont::SmallCaps);
+    }
+    if (S.Script == rsSuper) F.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (S.Script == rsSub) F.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (!S.FontName.empty()) F.setFontFamilies(QStringList{QString::fromStdString(S.FontName)});
+    F.setFontPointSize(S.HalfPoints / 2.0);
+    if (S.Foreground.Set) F.setForeground(ColorOf(S.Foreground));
+    if (S.Background.Set) F.setBackground(ColorOf(S.Background));
+    return F;
+}
+
+QTextBlockFormat RtfBlockFormat(const TRtfParaFormat& P) {
+    QTextBlockFormat B;
+    B.setAlignment(AlignmentOf(P.Align));
+    qreal Left = Pixels(std::max(0, P.LeftIndent));
+    B.setLeftMargin(Left);
+    B.setRightMargin(Pixels(std::max(0, P.RightIndent)));
+    // A hanging first line cannot start left of the page.
+    B.setTextIndent(std::max(-Left, Pixels(P.FirstIndent)));
+    B.setTopMargin(Pixels(P.SpaceBefore));
+    B.setBottomMargin(Pixels(P.SpaceAfter));
+    ApplyLineSpacing(B, P);
+    if (P.TabCount > 0) {
+        QList<QTextOption::Tab> Tabs;
+        for (int I = 0; I < P.TabCount; ++I) {
+            Tabs.append(
+                QTextOption::Tab(Pixels(P.Tabs[static_cast<size_t>(I)]), QTextOption::LeftTab));
+        }
+        B.setTabPositions(Tabs);
+    }
+    return B;
+}
+
+TRtfDocumentBuilder::TRtfDocumentBuilder(QTextDocument& Document)
+    : FDocument(Document), FCursor(&Document) {
+    FCursor.movePosition(QTextCursor::End);
+}
+
+void TRtfDocumentBuilder::Text(std::u16string_view Chars, const TRtfTextStyle& Style,
+                               const TRtfParaFormat& Para) {
+    Place(Para.InTable);
+    if (!FHaveFormat || !(Style == FLastStyle)) {
+        FLastFormat = RtfCharFormat(Style);
+        FLastStyle = Style;
+        FHaveFormat = true;
+    }
+    FCursor.insertText(QString::fromUtf16(Chars.data(), static_cast<qsizetype>(Chars.size())),
+                       FLastFormat);
+}
+
+void TRtfDocumentBuilder::ParagraphEnd(const TRtfParaFormat& Para) {
+    Place(Para.InTable);
+    FCursor.setBlockFormat(RtfBlockFormat(Para));
+    FBreakPending = true;
+}
+
+void TRtfDocumentBuilder::CellEnd(const TRtfParaFormat& Para) {
+    Place(true);
+    FCursor.setBlockFormat(RtfBlockFormat(Para));
+    ++FColumn;
+    FInCell = false;
+}
+
+void TRtfDocumentBuilder::RowEnd() {
+    if (!FTable) return;
+    FRowOpen = false;
+    FInCell = false;
+    FBreakPending = false;
+}
+
+void TRtfDocumentBuilder::RowDefinition(const std::vector<int32_t>& CellEdges) {
+    FCellEdges = CellEdges;
+}
+
+void TRtfDocumentBuilder::DefaultTabWidth(int32_t Twips) {
+    QTextOption Option = FDocument.defaultTextOption();
+    Option.setTabStopDistance(Pixels(Twips));
+    FDocument.setDefaultTextOption(Option);
+}
+
+void TRtfDocumentBuilder::DocumentEnd(const TRtfParaFormat& Para) {
+    // A last paragraph without its own end still takes the formatting in force.
+    if (!FBreakPending && !FTable) FCursor.setBlockFormat(RtfBlockFormat(Para));
+}
+
+// Moves the cursor to where the next content goes: into the current cell, or out of a table.
+void TRtfDocumentBuilder::Place(bool InTable) {
+    if (!InTable) {
+        if (FTable) LeaveTable();
+    } else {
+        if (!FTable) {
+            CreateTable();
+        } else if (!FRowOpen) {
+            FTable->appendRows(1);
+            FRow = FTable->rows() - 1;
+            FColumn = 0;
+            FRowOpen = true;
+        }
+        if (!FInCell) EnterCell();
+    }
+    if (FBreakPending) {
+        FCursor.insertBlock();
+        FBreakPending = false;
+    }
+}
+
+void TRtfDocumentBuilder::CreateTable() {
+    // The table itself separates it from the paragraph before.
+    FBreakPending = false;
+    int Columns = std::clamp(static_cast<int>(FCellEdges.size()), 1, KMaxColumns);
+    FTable = FCursor.insertTable(1, Columns, TableFormat(FCellEdges, Columns));
+    FRow = 0;
+    FColumn = 0;
+    FRowOpen = true;
+    FInCell = false;
+}
+
+void TRtfDocumentBuilder::EnterCell() {
+    FBreakPending = false;
+    if (FColumn >= FTable->columns() && FTable->columns() < KMaxColumns) {
+        FTable->appendColumns(std::min(FColumn + 1, KMaxColumns) - FTable->columns());
+    }
+    if (FColumn < FTable->columns()) {
+        FCursor = FTable->cellAt(FRow, FColumn).firstCursorPosition();
+    } else {
+        // Past the widest table kept: the cell's text joins the last cell after a tab.
+        FColumn = FTable->columns() - 1;
+        FCursor = FTable->cellAt(FRow, FColumn).lastCursorPosition();
+        FCursor.insertText(QStringLiteral("\t"));
+    }
+    FInCell = true;
+}
+
+void TRtfDocumentBuilder::LeaveTable() {
+    FCursor = FTable->lastCursorPosition();
+    if (!FCursor.movePosition(QTextCursor::NextBlock)) FCursor.movePosition(QTextCursor::End);
+    FTable = nullptr;
+    FRowOpen = false;
+    FInCell = false;
+    FBreakPending = false;
+}
+
+bool LoadRtfDocument(QTextDocument& Document, std::string_view Bytes) {
+    if (!TRtfReader::IsRtf(Bytes)) return false;
+    TRtfDocumentBuilder Builder(Document);
+    TRtfReader(Builder).Read(Bytes);
+    return true;
+}
