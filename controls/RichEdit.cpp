@@ -1,5 +1,6 @@
 #include "controls/RichEdit.h"
 
+#include <QPointer>
 #include <QTextDocument>
 #include <memory>
 
@@ -54,9 +55,10 @@ TRichEdit::TRichEdit(QWidget* Parent) : QTextEdit(Parent) {
 void TRichEdit::LoadFromStream(TStream& Stream) {
     TDocumentPtr Document = ReadStream(Stream, font());
     if (!Document) throw Exception("Failed to Load Stream");
-    QTextDocument* Old = document();
+    // Qt frees the view's first document itself; the ones given here are this view's to free.
+    QPointer<QTextDocument> Old = document();
     Document->setParent(this);
     setDocument(Document.release());
-    if (Old->parent() == this) delete Old;
+    if (Old && Old->parent() == this) delete Old;
     moveCursor(QTextCursor::Start);
 }
