@@ -4,6 +4,7 @@
 #include <QTextDocument>
 
 #include "controls/rtf/CodePages.h"
+#include "controls/rtf/HeightBudget.h"
 
 namespace {
 
@@ -37,5 +38,25 @@ QString DecodePlainText(std::string_view Bytes) {
 }
 
 void LoadPlainTextDocument(QTextDocument& Document, std::string_view Bytes) {
-    Document.setPlainText(DecodePlainText(Bytes));
+    QString Text = DecodePlainText(Bytes);
+    const QFont Font = Document.defaultFont();
+    const double Points = Font.pointSizeF() > 0 ? Font.pointSizeF() : Font.pixelSize() * 0.75;
+    THeightBudget Budget;
+    qsizetype Start = 0;
+    while (Start <= Text.size()) {
+        qsizetype End = Text.indexOf(u'\n', Start);
+        if (End < 0) End = Text.size();
+        Budget.Paragraph(Points, 0, 1);
+        size_t Fits =
+            Budget.Text(reinterpret_cast<const char16_t*>(Text.constData()) + Start,
+                        static_cast<size_t>(End - Start), Points, THeightBudget::KMinWidth, 1);
+        if (Budget.Exhausted()) {
+            Text.truncate(Start + static_cast<qsizetype>(Fits));
+            Text.append(u'\n');
+            Text.append(QString::fromLatin1(KTruncationNote));
+            break;
+        }
+        Start = End + 1;
+    }
+    Document.setPlainText(Text);
 }

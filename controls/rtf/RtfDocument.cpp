@@ -3,10 +3,14 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "controls/rtf/RtfReader.h"
 
 namespace {
+
+constexpr qreal KCellPadding = 3;
 
 // Word processors measure in twips, 1440 to the inch; the view lays out at 96 pixels to the inch.
 qreal Pixels(int32_t Twips) {
@@ -44,24 +48,45 @@ void ApplyLineSpacing(QTextBlockFormat& B, const TRtfParaFormat& P) {
     }
 }
 
-QTextTableFormat TableFormat(const std::vector<int32_t>& Edges, int Columns) {
+// Columns are never narrower than this, so that the text in them stays readable.
+constexpr qreal KMinColumn = 48;
+
+QTextTableFormat TableFormat(const QList<qreal>& Widths) {
     QTextTableFormat F;
     F.setBorder(1);
     F.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     F.setBorderCollapse(true);
     F.setCellSpacing(0);
-    F.setCellPadding(3);
-    // Column widths from the cells' right edges, when the row states them sensibly.
-    QList<QTextLength> Widths;
-    int32_t Left = 0;
-    for (int I = 0; I < Columns && I < static_cast<int>(Edges.size()); ++I) {
-        int32_t Right = Edges[static_cast<size_t>(I)];
-        if (Right <= Left) return F;
-        Widths.append(QTextLength(QTextLength::FixedLength, Pixels(Right - Left)));
-        Left = Right;
-    }
-    if (Widths.size() == Columns) F.setColumnWidthConstraints(Widths);
+    F.setCellPadding(KCellPadding);
+    QList<QTextLength> Lengths;
+    for (qreal W : Widths) Lengths.append(QTextLength(QTextLength::FixedLength, W));
+    F.setColumnWidthConstraints(Lengths);
     return F;
+}
+
+// Column widths from the cells' right edges; columns the row does not state sensibly get the
+// narrowest width.
+QList<qreal> ColumnWidths(const std::vector<int32_t>& Edges, int Columns) {
+    QList<qreal> Widths;
+    int32_t Left = 0;
+    for (int I = 0; I < Columns; ++I) {
+        int32_t Right = I < static_cast<int>(Edges.size()) ? Edges[static_cast<size_t>(I)] : Left;
+        Widths.append(std::max(KMinColumn, Pixels(Right - Left)));
+        Left = std::max(Left, Right);
+    }
+    return Widths;
+}
+
+double LineFactor(const TRtfParaFormat& P, double Points) {
+    if (P.LineSpacing == 0) return 1.0;
+    if (P.LineMultiple) return std::clamp(P.LineSpacing / 240.0, 0.5, 5.0);
+    return std::max(1.0, Pixels(std::abs(P.LineSpacing)) / THeightBudget::LineHeight(Points, 1.0));
+}
+
+// The narrowest width a paragraph's lines may get: the column less the paragraph's indents.
+double TextWidth(const TRtfParaFormat& P, double Column) {
+    return Column - Pixels(std::max(0, P.LeftIndent)) - Pixels(std::max(0, P.RightIndent)) -
+           Pixels(std::max(0, P.FirstIndent));
 }
 
 }  // namespace
@@ -115,24 +140,34 @@ TRtfDocumentBuilder::TRtfDocumentBuilder(QTextDocument& Document)
 
 void TRtfDocumentBuilder::Text(std::u16string_view Chars, const TRtfTextStyle& Style,
                                const TRtfParaFormat& Para) {
+    if (FTruncated) return;
     Place(Para.InTable);
+    FPoints = Style.HalfPoints / 2.0;
+    size_t Fits = FBudget.Text(Chars.data(), Chars.size(), FPoints, TextWidth(Para, ColumnWidth()),
+                               LineFactor(Para, FPoints));
     if (!FHaveFormat || !(Style == FLastStyle)) {
         FLastFormat = RtfCharFormat(Style);
         FLastStyle = Style;
         FHaveFormat = true;
     }
-    FCursor.insertText(QString::fromUtf16(Chars.data(), static_cast<qsizetype>(Chars.size())),
-                       FLastFormat);
+    FCursor.insertText(QString::fromUtf16(Chars.data(), static_cast<qsizetype>(Fits)), FLastFormat);
+    Truncate();
 }
 
 void TRtfDocumentBuilder::ParagraphEnd(const TRtfParaFormat& Para) {
+    if (FTruncated) return;
     Place(Para.InTable);
+    ChargeParagraph(Para);
+    if (Truncate()) return;
     FCursor.setBlockFormat(RtfBlockFormat(Para));
     FBreakPending = true;
 }
 
 void TRtfDocumentBuilder::CellEnd(const TRtfParaFormat& Para) {
+    if (FTruncated) return;
     Place(true);
+    ChargeParagraph(Para);
+    if (Truncate()) return;
     FCursor.setBlockFormat(RtfBlockFormat(Para));
     ++FColumn;
     FInCell = false;
@@ -155,7 +190,31 @@ void TRtfDocumentBuilder::DefaultTabWidth(int32_t Twips) {
     FDocument.setDefaultTextOption(Option);
 }
 
+void TRtfDocumentBuilder::ChargeParagraph(const TRtfParaFormat& Para) {
+    FBudget.Paragraph(FPoints, Pixels(Para.SpaceBefore + Para.SpaceAfter) + 2 * KCellPadding,
+                      LineFactor(Para, FPoints));
+}
+
+double TRtfDocumentBuilder::ColumnWidth() const {
+    if (!FTable || FColumn >= static_cast<int>(FColumnWidths.size())) {
+        return THeightBudget::KMinWidth;
+    }
+    return FColumnWidths[FColumn] - 2 * KCellPadding;
+}
+
+bool TRtfDocumentBuilder::Truncate() {
+    if (!FBudget.Exhausted()) return false;
+    FTruncated = true;
+    FCursor.movePosition(QTextCursor::End);
+    if (!FCursor.block().text().isEmpty()) FCursor.insertBlock();
+    QTextCharFormat Note;
+    Note.setFontItalic(true);
+    FCursor.insertText(QString::fromLatin1(KTruncationNote), Note);
+    return true;
+}
+
 void TRtfDocumentBuilder::DocumentEnd(const TRtfParaFormat& Para) {
+    if (FTruncated) return;
     // A last paragraph without its own end still takes the formatting in force.
     if (!FBreakPending && !FTable) FCursor.setBlockFormat(RtfBlockFormat(Para));
 }
@@ -185,7 +244,8 @@ void TRtfDocumentBuilder::CreateTable() {
     // The table itself separates it from the paragraph before.
     FBreakPending = false;
     int Columns = std::clamp(static_cast<int>(FCellEdges.size()), 1, KMaxColumns);
-    FTable = FCursor.insertTable(1, Columns, TableFormat(FCellEdges, Columns));
+    FColumnWidths = ColumnWidths(FCellEdges, Columns);
+    FTable = FCursor.insertTable(1, Columns, TableFormat(FColumnWidths));
     FRow = 0;
     FColumn = 0;
     FRowOpen = true;
@@ -196,6 +256,8 @@ void TRtfDocumentBuilder::EnterCell() {
     FBreakPending = false;
     if (FColumn >= FTable->columns() && FTable->columns() < KMaxColumns) {
         FTable->appendColumns(std::min(FColumn + 1, KMaxColumns) - FTable->columns());
+        FColumnWidths = ColumnWidths(FCellEdges, FTable->columns());
+        FTable->setFormat(TableFormat(FColumnWidths));
     }
     if (FColumn < FTable->columns()) {
         FCursor = FTable->cellAt(FRow, FColumn).firstCursorPosition();

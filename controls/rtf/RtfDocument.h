@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <string_view>
 
+#include "controls/rtf/HeightBudget.h"
 #include "controls/rtf/RtfFormat.h"
 
 class QTextDocument;
@@ -32,6 +33,10 @@ private:
     void CreateTable();
     void EnterCell();
     void LeaveTable();
+    void ChargeParagraph(const TRtfParaFormat& Para);
+    double ColumnWidth() const;
+    // Cuts the document off, with a note, once its height estimate passes the budget.
+    bool Truncate();
 
     QTextDocument& FDocument;
     QTextCursor FCursor;
@@ -45,6 +50,11 @@ private:
     int FRow = 0;
     int FColumn = 0;
     std::vector<int32_t> FCellEdges;
+    QList<qreal> FColumnWidths;
+
+    THeightBudget FBudget;
+    double FPoints = 12;  // the type size of the last text, for the height of paragraph ends
+    bool FTruncated = false;
 
     TRtfTextStyle FLastStyle;
     QTextCharFormat FLastFormat;

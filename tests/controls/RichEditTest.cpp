@@ -1,9 +1,8 @@
-#include "controls/RichEdit.h"
-
 #include <gtest/gtest.h>
 
 #include <QTextCursor>
 
+#include "controls/RichEdit.h"
 #include "controls/RichTextProbe.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
@@ -22,7 +21,9 @@ void Load(TRichEdit& View, const std::string& Bytes) {
     View.LoadFromStream(S);
 }
 
-std::string Shown(const TRichEdit& View) { return Paragraphs(*View.document()).toStdString(); }
+std::string Shown(const TRichEdit& View) {
+    return Paragraphs(*View.document()).toStdString();
+}
 
 // A stream whose reads fail after Good bytes, as a vanished file or a broken disk would.
 class TFailingStream : public TMemoryStream {
@@ -53,10 +54,15 @@ TEST(RichEdit, ShowsOtherTextAsPlainText) {
     };
     const TCase Cases[] = {
         {"Line one\r\nLine {two}\rLine \\three\n", "Line one\nLine {two}\nLine \\three\n"},
-        {"caf\xe9 \x93quoted\x94", "café “quoted”"},       // Windows-1252
-        {"caf\xc3\xa9 \xe2\x80\x94", "café —"},             // UTF-8
-        {"\xef\xbb\xbf" "bom", "bom"},
-        {std::string("a\tb\x01\x00" "c", 6), "a\tbc"},
+        {"caf\xe9 \x93quoted\x94", "café “quoted”"},  // Windows-1252
+        {"caf\xc3\xa9 \xe2\x80\x94", "café —"},       // UTF-8
+        {"\xef\xbb\xbf"
+         "bom",
+         "bom"},
+        {std::string("a\tb\x01\x00"
+                     "c",
+                     6),
+         "a\tbc"},
         {"{\\rt not quite", "{\\rt not quite"},
         {"", ""},
     };
