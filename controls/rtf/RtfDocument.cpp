@@ -123,10 +123,12 @@ QTextBlockFormat RtfBlockFormat(const TRtfParaFormat& P) {
     B.setBottomMargin(Pixels(P.SpaceAfter));
     ApplyLineSpacing(B, P);
     if (P.TabCount > 0) {
+        // Word processors measure tab stops from the page margin, Qt from where the line starts;
+        // the first line's start counts, as that is where list bullets stand.
         QList<QTextOption::Tab> Tabs;
         for (int I = 0; I < P.TabCount; ++I) {
-            Tabs.append(
-                QTextOption::Tab(Pixels(P.Tabs[static_cast<size_t>(I)]), QTextOption::LeftTab));
+            qreal At = Pixels(P.Tabs[static_cast<size_t>(I)]) - Left - B.textIndent();
+            if (At >= 0) Tabs.append(QTextOption::Tab(At, QTextOption::LeftTab));
         }
         B.setTabPositions(Tabs);
     }

@@ -101,6 +101,9 @@ TEST(RtfFixture, WriterBulletedList) {
     QTextBlockFormat Item = BlockOf(*Doc, "Second prize");
     EXPECT_NEAR(Item.leftMargin(), 709 / 15.0, 1e-9);
     EXPECT_NEAR(Item.textIndent(), -283 / 15.0, 1e-9);
+    // The text after the bullet lines up with the indented lines below it.
+    ASSERT_EQ(Item.tabPositions().size(), 1);
+    EXPECT_NEAR(Item.tabPositions()[0].position, 283 / 15.0, 1e-9);
 }
 
 TEST(RtfFixture, WriterTableIsATable) {
@@ -123,6 +126,23 @@ TEST(RtfFixture, WriterTableIsATable) {
     // The paragraph after the table is outside it.
     EXPECT_EQ(Doc->find("Questions").currentTable(), nullptr);
     EXPECT_EQ(Doc->find("voucher").currentTable(), nullptr);
+}
+
+TEST(RtfFixture, ClubBulletinShowsFormatted) {
+    auto Doc = ReadRtf(ReadTestFile("sample-site/lists/bulletinNews.rtf"));
+    QString Text = Paragraphs(*Doc);
+    EXPECT_TRUE(Text.startsWith("Kelvara Code Club News\n")) << Text.toStdString();
+    QTextCharFormat Title = FormatOf(*Doc, "Kelvara Code Club News");
+    QTextCharFormat Body = FormatOf(*Doc, "Our members");
+    EXPECT_EQ(Title.fontWeight(), QFont::Bold);
+    EXPECT_GT(Title.fontPointSize(), Body.fontPointSize());
+    EXPECT_EQ(Title.foreground().color(), QColor(0x1f, 0x3a, 0x93));
+    EXPECT_EQ(BlockOf(*Doc, "Kelvara Code Club News").alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
+    EXPECT_EQ(FormatOf(*Doc, "NONE").foreground().color(), QColor(0xc0, 0, 0));
+    EXPECT_EQ(FormatOf(*Doc, "142 new codes").fontWeight(), QFont::Bold);
+    EXPECT_EQ(Text.count("\n•\t"), 4);
+    EXPECT_TRUE(Text.contains("café") && Text.contains("“impossible”"));
 }
 
 }  // namespace
