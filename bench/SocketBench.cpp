@@ -3,7 +3,6 @@
 // 8191-byte recv calls on the same data in the same run. The figure that matters is the ratio.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <chrono>
 #include <stdexcept>
 
@@ -48,12 +47,3 @@ void BM_ReceiveStream(benchmark::State& State) {
 }
 BENCHMARK(BM_ReceiveStream)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
