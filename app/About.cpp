@@ -5,7 +5,6 @@
 
 #include "app/BaseUrls.h"
 #include "app/WindowsFont.h"
-#include "controls/Gradbtn.h"
 #include "platform/Windows.h"
 
 TAbout_Form* About_Form = nullptr;
@@ -28,25 +27,12 @@ QLabel* CreditLine(QWidget* Parent, const char* Text, int Left, int Top, int Wid
                  "color: white; background: transparent;");
 }
 
-TGradButton* Button(QWidget* Parent, const char* Caption, int Left, int Top, int Width,
-                    int FontHeight) {
-    auto* B = new TGradButton(Parent);
-    B->setGeometry(Left, Top, Width, 25);
-    B->SetCaption(Caption);
-    B->setFont(WindowsFont("MS Sans Serif", FontHeight, true));
-    return B;
-}
 }  // namespace
 
 TAbout_Form::TAbout_Form(QWidget* Parent) : TModalWindow(Parent) {
     setWindowTitle("About");
-    setFixedSize(239, 257);
-    setFont(WindowsFont("MS Sans Serif", -11));
-
-    Image1 = new QLabel(this);
-    Image1->setGeometry(0, 0, 239, 257);
-    Image1->setPixmap(QPixmap(":/art/about.png"));
-    Image1->setScaledContents(true);
+    SetClientArea(239, 257);
+    Image1 = AddBackground("about");
 
     Label1 = CreditLine(this, "The Kelvara Code Club", 6, 70, 178);
     Label2 = CreditLine(this, "Created by Wren Halloway", 5, 86, 222);
@@ -56,10 +42,8 @@ TAbout_Form::TAbout_Form(QWidget* Parent) : TModalWindow(Parent) {
     Label6 = Label(this, "Visit the Kelvara Page!", QRect(42, 157, 156, 19),
                    WindowsFont("Times New Roman", -16, true), "color: #00ffff; background: black;");
 
-    Web_Button = Button(this, "Kelvara Page", 6, 180, 228, -12);
-    Web_Button->OnClick = [this](TObject*) { RunHandler([this] { Web_ButtonClick(); }); };
-    Ok_Button = Button(this, "OK", 96, 214, 50, -15);
-    Ok_Button->OnClick = [this](TObject*) { close(); };
+    Web_Button = AddButton("Kelvara Page", {6, 180, 228, 25}, -12, [this] { Web_ButtonClick(); });
+    Ok_Button = AddButton("OK", {96, 214, 50, 25}, -15, [this] { close(); });
 }
 
 // The desktop's start command hands the page to the user's web browser; whether it started is not

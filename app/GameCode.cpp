@@ -11,7 +11,6 @@
 #include "app/ListBox.h"
 #include "app/MainForm.h"
 #include "app/WindowPlacement.h"
-#include "app/WindowsFont.h"
 #include "controls/Gradbtn.h"
 #include "core/Streams.h"
 #include "platform/Windows.h"
@@ -49,8 +48,7 @@ std::string Upper(std::string S) {
 }  // namespace
 
 TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
-    setFixedSize(461, 280);
-    setFont(WindowsFont("MS Sans Serif", -11));
+    SetClientArea(461, 280);
 
     PSX_Image = Picture("console_psx", 0);
     GB_Image = Picture("console_gb", 120);
@@ -70,14 +68,14 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
     ListBox1->OnDblClick = [this](TObject*) { RunHandler([this] { ListBox1DblClick(); }); };
     setTabOrder(Memo1, ListBox1);
 
-    Return_Button = Button("Return to List of Nintendo 64 Games", 31, 418);
+    Return_Button = AddButton("Return to List of Nintendo 64 Games", {31, 224, 418, 25}, -15,
+                              [this] { Return_ButtonClick(); });
     Return_Button->hide();
-    Return_Button->OnClick = [this](TObject*) { RunHandler([this] { Return_ButtonClick(); }); };
-    List_Button = Button("Get List of Games", 31, 205);
-    List_Button->OnClick = [this](TObject*) { RunHandler([this] { List_ButtonClick(); }); };
-    View_Button = Button("View This Game's Codes", 243, 205);
+    List_Button =
+        AddButton("Get List of Games", {31, 224, 205, 25}, -15, [this] { List_ButtonClick(); });
+    View_Button = AddButton("View This Game's Codes", {243, 224, 205, 25}, -15,
+                            [this] { View_ButtonClick(); });
     View_Button->setEnabled(false);
-    View_Button->OnClick = [this](TObject*) { RunHandler([this] { View_ButtonClick(); }); };
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
@@ -97,14 +95,6 @@ QLabel* TGameCode_Form::Picture(const char* File, int Left) {
     Image->setPixmap(QPixmap(QString(":/art/%1.png").arg(File)));
     Image->setScaledContents(true);
     return Image;
-}
-
-TGradButton* TGameCode_Form::Button(const char* Caption, int Left, int Width) {
-    auto* B = new TGradButton(this);
-    B->setGeometry(Left, 224, Width, 25);
-    B->SetCaption(Caption);
-    B->setFont(WindowsFont("MS Sans Serif", -15, true));
-    return B;
 }
 
 QLabel* TGameCode_Form::CurrentPicture() const {

@@ -48,7 +48,6 @@ protected:
 
 private:
     QLabel* Picture(const char* File, int Left);
-    TGradButton* Button(const char* Caption, int Left, int Width);
     QLabel* CurrentPicture() const;
     void FitToClientArea();
 };

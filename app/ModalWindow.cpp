@@ -1,9 +1,13 @@
 #include "app/ModalWindow.h"
 
 #include <QCloseEvent>
+#include <QLabel>
+#include <utility>
 
 #include "app/Resources.h"
 #include "app/WindowPlacement.h"
+#include "app/WindowsFont.h"
+#include "controls/Gradbtn.h"
 #include "platform/Windows.h"
 
 TModalWindow::TModalWindow(QWidget* Parent)
@@ -11,6 +15,29 @@ TModalWindow::TModalWindow(QWidget* Parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
     InitResources();
+}
+
+void TModalWindow::SetClientArea(int Width, int Height) {
+    setFixedSize(Width, Height);
+    setFont(WindowsFont("MS Sans Serif", -11));
+}
+
+QLabel* TModalWindow::AddBackground(const char* Picture) {
+    auto* Image = new QLabel(this);
+    Image->setGeometry(rect());
+    Image->setPixmap(QPixmap(QString(":/art/%1.png").arg(Picture)));
+    Image->setScaledContents(true);
+    return Image;
+}
+
+TGradButton* TModalWindow::AddButton(const char* Caption, QRect Place, int FontHeight,
+                                     std::function<void()> Handler) {
+    auto* Button = new TGradButton(this);
+    Button->setGeometry(Place);
+    Button->SetCaption(Caption);
+    Button->setFont(WindowsFont("MS Sans Serif", FontHeight, true));
+    Button->OnClick = [this, Handler = std::move(Handler)](TObject*) { RunHandler(Handler); };
+    return Button;
 }
 
 int TModalWindow::ShowModal() {

@@ -1,6 +1,10 @@
 #pragma once
 #include <QDialog>
+#include <QRect>
 #include <functional>
+
+class QLabel;
+class TGradButton;
 
 // A secondary window: fixed size, a dialog frame with a close box, centred on the screen at each
 // showing and shown modally. Closing it hides it; it is kept for the next showing.
@@ -16,6 +20,15 @@ public:
     int ShowModal();
 
 protected:
+    // Gives the window its client size and the windows' font, "MS Sans Serif" 8 points.
+    void SetClientArea(int Width, int Height);
+    // A picture filling the client area, stretched, behind what is added later.
+    QLabel* AddBackground(const char* Picture);
+    // A gradient button with a white bold "MS Sans Serif" caption of the given height, whose
+    // click runs Handler through RunHandler.
+    TGradButton* AddButton(const char* Caption, QRect Place, int FontHeight,
+                           std::function<void()> Handler);
+
     // Runs when the window closes, by its close box or otherwise.
     virtual void FormClose() {}
     // Runs a handler: an error it raises goes to the error box, and a close asked for meanwhile
