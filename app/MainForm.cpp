@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/GameCode.h"
 #include "app/ImageButton.h"
+#include "app/News.h"
 #include "app/Resources.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowsFont.h"
@@ -111,7 +112,9 @@ void TMain_Form::OpenCodeBrowser(uint8_t ConsoleIndex) {
     CreateOwnedByApplication(GameCode_Form)->ConsoleIndex = ConsoleIndex;
     GameCode_Form->ShowModal();
 }
-void TMain_Form::NewAndInfo_ButtonClick() {}
+void TMain_Form::NewAndInfo_ButtonClick() {
+    CreateOwnedByApplication(NewsForm)->ShowModal();
+}
 void TMain_Form::About_ButtonClick() {
     CreateOwnedByApplication(About_Form)->ShowModal();
 }

@@ -1,10 +1,14 @@
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "ServedFixture.h"
 #include "app/GameCode.h"
 #include "app/ListBox.h"
+#include "app/News.h"
 #include "controls/Gradbtn.h"
+#include "controls/RichEdit.h"
 #include "core/Streams.h"
 
 namespace {
@@ -44,4 +48,20 @@ TEST_F(SampleSite, EveryConsoleListsItsGamesAndShowsTheirPages) {
         EXPECT_GE(WithoutPage, 2);
     }
     EXPECT_TRUE(ErrorTexts().empty());
+}
+
+TEST_F(SampleSite, TheNewsWindowShowsTheClubsBulletinFormatted) {
+    TNewsForm F;
+    F.show();
+    QTest::mouseClick(F.Return_Button, Qt::LeftButton);
+    EXPECT_TRUE(ErrorTexts().empty());
+    const QTextDocument& Doc = *F.RichEdit1->document();
+    EXPECT_TRUE(Doc.toPlainText().contains("Kelvara Code Club News"));
+    // Formatted, not shown as its source: no control words, and some text in bold.
+    EXPECT_FALSE(Doc.toPlainText().contains("\\rtf1"));
+    bool Bold = false;
+    for (QTextBlock B = Doc.begin(); B.isValid() && !Bold; B = B.next())
+        for (auto It = B.begin(); !It.atEnd(); ++It)
+            Bold = Bold || It.fragment().charFormat().fontWeight() >= QFont::Bold;
+    EXPECT_TRUE(Bold);
 }
