@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Serves the bundled club site on a free loopback port and grabs every window of the program into
+# docs/screenshots, under a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+build=${KV_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+flock /tmp/kv-build.lock cmake --build "$build" --target kv_screenshots
+
+log=$(mktemp)
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$root/sample-site" >"$log" 2>/dev/null &
+server=$!
+trap 'kill $server 2>/dev/null; rm -f "$log"' EXIT
+for _ in $(seq 50); do grep -q "port" "$log" && break; sleep 0.1; done
+port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$log" | head -1)
+
+work=$(mktemp -d)
+cd "$work"
+xvfb-run -a -s "-screen 0 1024x768x24" "$root/$build/docs/screenshots/tool/kv_screenshots" \
+    "$root/docs/screenshots" "http://127.0.0.1:$port/lists/" "http://127.0.0.1:$port/club/"
+rm -rf "$work"
