@@ -1,24 +1,23 @@
 #pragma once
-#include <QProcess>
 #include <QString>
+#include <memory>
 #include <string>
+
+#include "support/ChildProcess.h"
 
 // An ordinary web server (python3 -m http.server) serving Root on 127.0.0.1 at a free port, for
 // the life of the object.
 class TServedSite {
 public:
     explicit TServedSite(const QString& Root);
-    ~TServedSite();
-    TServedSite(const TServedSite&) = delete;
-    TServedSite& operator=(const TServedSite&) = delete;
 
-    bool Running() const { return FPort != 0; }
+    bool Running() const { return FServer != nullptr; }
     // "http://127.0.0.1:PORT/" + Path.
     std::string Url(const std::string& Path) const;
 
 private:
-    QProcess FServer;
-    int FPort = 0;
+    uint16_t FPort;
+    std::unique_ptr<TChildProcess> FServer;
 };
 
 // Writes Bytes to Root/Path, making the folders it needs.
