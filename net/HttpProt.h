@@ -54,6 +54,9 @@ public:
     static constexpr int MaxRelocations = 20;
     // Body receives taken in one read notification at most.
     static constexpr int ReceiveBatch = 32;
+    // Header bytes taken within one request before it fails: each line keeps the connection
+    // busy, so without a bound an endless header would grow RcvdHeader for ever.
+    static constexpr int32_t MaxHeaderBytes = 1024 * 1024;
 
     explicit THttpCli(TComponent* AOwner = nullptr);
     ~THttpCli() override;
@@ -235,6 +238,7 @@ private:
     std::string FLastLine;
     TLineHandler FLineHandler = &THttpCli::ProcessHeaderLine;
     int32_t FHeaderLineCount = 0;
+    int32_t FHeaderBytes = 0;
     int32_t FDocChunkCount = 0;
     bool FLocationPending = false;
 

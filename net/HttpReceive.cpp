@@ -98,6 +98,8 @@ void THttpCli::ProcessHeaderLine() {
         EndOfHeader();
         return;
     }
+    FHeaderBytes += static_cast<int32_t>(FLastLine.size()) + 2;
+    if (FHeaderBytes > MaxHeaderBytes) return FailResponse("HTTP header too long");
     FRcvdHeader.Add(FLastLine);
     if (IsStatusLine(FLastLine)) {
         ProcessStatusLine();

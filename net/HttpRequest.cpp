@@ -21,6 +21,7 @@ void THttpCli::DoRequestAsync(THttpRequest Rq) {
         FRcvdCount = 0;
         FSentCount = 0;
         FHeaderLineCount = 0;
+        FHeaderBytes = 0;
         FDocChunkCount = 0;
         FSending = false;
         SplitRequestUrl();

@@ -138,6 +138,18 @@ TEST_F(HttpTest, MalformedResponsesEndAsLocalFailures) {
     }
 }
 
+TEST_F(HttpTest, AHeaderThatNeverEndsIsCutOffAtItsLimit) {
+    // Short lines keep the connection busy, so no timeout would ever end this header.
+    std::string Response = "HTTP/1.0 200 OK\r\n";
+    while (Response.size() <= static_cast<size_t>(THttpCli::MaxHeaderBytes))
+        Response += "X-More: " + std::string(90, 'm') + "\r\n";
+    Server.AddScript(Reply(Response, {}, TTestServer::AwaitPeerClose));
+    Http.SetURL(UrlOf(Server, "/"));
+    EXPECT_EQ(GetFailure(Http), "404 HTTP header too long");
+    EXPECT_LE(Http.RcvdHeader().Count(), THttpCli::MaxHeaderBytes / 100 + 1);
+    ExpectReadyFor(Http, Server);
+}
+
 TEST_F(HttpTest, AContentLengthThatIsNoNumberIsIgnored) {
     Server.AddScript(Reply("HTTP/1.0 200 OK\r\nContent-Length: many\r\n\r\nbody"));
     Http.SetURL(UrlOf(Server, "/"));
