@@ -36,6 +36,9 @@ TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileNam
             if (!FFile) throw Exception(Format("Cannot open file %s", FileName.c_str()));
             break;
     }
+    // Unbuffered, so that a failed write (a full disk) is reported by the write that failed
+    // instead of being lost in a flush at close, where nobody can hear of it.
+    std::setvbuf(FFile, nullptr, _IONBF, 0);
 }
 
 TFileStream::~TFileStream() {

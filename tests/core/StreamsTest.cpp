@@ -66,6 +66,11 @@ TEST(FileStream, CreateWriteReadAndTheTwoErrors) {
     }
 }
 
+TEST(FileStream, AFailedWriteIsReportedByTheWriteNotLostAtClose) {
+    TFileStream Full("/dev/full", fmOpenReadWrite);
+    EXPECT_THROW(Full.WriteBuffer("x", 1), Exception);
+}
+
 TEST(MemoryStream, SeekPastEndThenWriteFillsWithZeros) {
     TMemoryStream M;
     M.WriteBuffer("abc", 3);
