@@ -10,6 +10,7 @@
 #include "app/Downloads.h"
 #include "app/ListBox.h"
 #include "app/MainForm.h"
+#include "app/StatusBar.h"
 #include "app/WindowPlacement.h"
 #include "controls/Gradbtn.h"
 #include "core/Streams.h"
@@ -20,7 +21,6 @@ std::string ConsoleCode;
 std::string ConsoleName;
 
 namespace {
-constexpr int StatusBarHeight = 19;
 
 struct TConsole {
     const char* Code;
@@ -77,11 +77,7 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
                             [this] { View_ButtonClick(); });
     View_Button->setEnabled(false);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    auto* Panel = new QLabel(StatusBar1);
-    Panel->setFixedWidth(50);
-    StatusBar1->addWidget(Panel);
+    StatusBar1 = NewStatusBar(this);
     FitToClientArea();
 
     Guarded([this] { FormCreate(); });

@@ -10,6 +10,7 @@
 #include "app/ImageButton.h"
 #include "app/News.h"
 #include "app/Resources.h"
+#include "app/StatusBar.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowsFont.h"
 #include "core/Streams.h"
@@ -21,7 +22,6 @@ TMain_Form* Main_Form = nullptr;
 namespace {
 constexpr int ClientWidth = 480;
 constexpr int ClientHeight = 319;
-constexpr int StatusBarHeight = 19;
 constexpr int ButtonWidth = 95;
 constexpr int ButtonHeight = 35;
 }  // namespace
@@ -50,12 +50,8 @@ TMain_Form::TMain_Form(QWidget* Parent)
     GameBoy_Btn = AddButton("btn_gameboy", "GameBoy", 140, 240, &TMain_Form::GameBoy_BtnClick);
     About_Button = AddButton("btn_about", "About", 244, 242, &TMain_Form::About_ButtonClick);
 
-    StatusBar1 = new QStatusBar(this);
+    StatusBar1 = NewStatusBar(this);
     StatusBar1->setGeometry(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight);
-    StatusBar1->setSizeGripEnabled(false);
-    auto* Panel = new QLabel(StatusBar1);
-    Panel->setFixedWidth(50);
-    StatusBar1->addWidget(Panel);
 
     HttpCli1->SetProxyPort("80");
     HttpCli1->SetNoCache(false);

@@ -88,10 +88,9 @@ ATOM TQtWindowSystem::RegisterClassA(const WNDCLASSA* WndClass) {
     if (!WndClass || !WndClass->lpszClassName || !WndClass->lpfnWndProc) return 0;
     const std::string Name = WndClass->lpszClassName;
     if (Classes.count(Name)) return 0;  // already registered, as Win32 answers
-    ClassNames[Name] = Name;
-    WNDCLASSA Copy = *WndClass;
-    Copy.lpszClassName = ClassNames[Name].c_str();
-    Classes[Name] = Copy;
+    // The map's key outlives the caller's string, so the stored record points at it.
+    auto Entry = Classes.emplace(Name, *WndClass).first;
+    Entry->second.lpszClassName = Entry->first.c_str();
     return static_cast<ATOM>(Classes.size());
 }
 

@@ -69,7 +69,6 @@ private:
     void RethrowPending();
 
     std::map<std::string, WNDCLASSA> Classes;
-    std::map<std::string, std::string> ClassNames;  // keeps lpszClassName storage alive
     std::map<HWND, Window> Windows;
     uintptr_t NextWindow = 0x1000;
 
