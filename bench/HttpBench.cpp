@@ -79,7 +79,7 @@ void LargeBodyFromNginx(benchmark::State& State) {
         Loop += Seconds([&] { PlainReceiveLoop(Site.Port(), "/big.bin"); });
         Curl += TimeCommand("curl -s -o /dev/null " + Site.Url("/big.bin"));
     }
-    if (Http.RcvdCount() != static_cast<int32_t>(Size)) State.SkipWithError("short body");
+    if (Http.RcvdCount() != static_cast<int64_t>(Size)) State.SkipWithError("short body");
     const double N = static_cast<double>(State.iterations()), MB = Size / 1048576.0;
     State.counters["get_MBps"] = MB * N / Get;
     State.counters["loop_MBps"] = MB * N / Loop;

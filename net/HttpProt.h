@@ -120,11 +120,11 @@ public:
     const std::string& DocName() const { return FDocName; }
     int32_t StatusCode() const { return FStatusCode; }
     const std::string& ReasonPhrase() const { return FReasonPhrase; }
-    int32_t ContentLength() const { return FContentLength; }
+    int64_t ContentLength() const { return FContentLength; }
     const std::string& ContentType() const { return FContentType; }
     TStringList& RcvdHeader() { return FRcvdHeader; }
     TStringList& AuthChallenges() { return FAuthChallenges; }
-    int32_t RcvdCount() const { return FRcvdCount; }
+    int64_t RcvdCount() const { return FRcvdCount; }
     int32_t SentCount() const { return FSentCount; }
     THttpState State() const { return FState; }
     TWSocket& CtrlSocket() const { return *FCtrlSocket; }
@@ -215,11 +215,11 @@ private:
     std::string FDocName;
     int32_t FStatusCode = 0;
     std::string FReasonPhrase;
-    int32_t FContentLength = 0;
+    int64_t FContentLength = 0;
     std::string FContentType;
     TStringList FRcvdHeader;
     TStringList FAuthChallenges;
-    int32_t FRcvdCount = 0;
+    int64_t FRcvdCount = 0;
     int32_t FSentCount = 0;
     THttpState FState = httpReady;
 

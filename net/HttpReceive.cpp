@@ -16,18 +16,18 @@ bool IsStatusLine(const std::string& Line) {
     return Line.compare(0, 8, "HTTP/1.0") == 0 || Line.compare(0, 8, "HTTP/1.1") == 0;
 }
 
-// Decimal digits, optionally surrounded by blanks, that fit 32 bits.
-bool ParseNumber(const std::string& Text, int32_t& Value) {
+// Decimal digits, optionally surrounded by blanks, that fit 63 bits.
+bool ParseNumber(const std::string& Text, int64_t& Value) {
     const size_t First = Text.find_first_not_of(" \t");
     const size_t Last = Text.find_last_not_of(" \t");
     if (First == std::string::npos) return false;
     int64_t N = 0;
     for (size_t I = First; I <= Last; ++I) {
         if (!std::isdigit(static_cast<unsigned char>(Text[I]))) return false;
+        if (N > (INT64_MAX - 9) / 10) return false;
         N = N * 10 + (Text[I] - '0');
-        if (N > INT32_MAX) return false;
     }
-    Value = static_cast<int32_t>(N);
+    Value = N;
     return true;
 }
 
@@ -115,7 +115,7 @@ void THttpCli::ProcessHeaderLine() {
 }
 
 void THttpCli::ProcessStatusLine() {
-    int32_t Code = 0;
+    int64_t Code = 0;
     const std::string CodeText = FLastLine.substr(std::min<size_t>(9, FLastLine.size()), 3);
     const bool Digits =
         !CodeText.empty() && std::all_of(CodeText.begin(), CodeText.end(), [](char C) {
@@ -126,7 +126,7 @@ void THttpCli::ProcessStatusLine() {
         FReasonPhrase = "Invalid status code in HTTP response";
         return;
     }
-    FStatusCode = Code;
+    FStatusCode = static_cast<int32_t>(Code);
     FReasonPhrase = FLastLine.size() > 13 ? FLastLine.substr(13) : "";
 }
 
@@ -180,8 +180,7 @@ void THttpCli::ProcessBodyData() {
 void THttpCli::DeliverBody(const char* Data, int32_t Len) {
     if (FDocChunkCount == 0) TriggerDocBegin();
     ++FDocChunkCount;
-    FRcvdCount =
-        static_cast<int32_t>(static_cast<uint32_t>(FRcvdCount) + static_cast<uint32_t>(Len));
+    FRcvdCount += Len;
     TriggerDocData(Data, Len);
     if (FRcvdStream) FRcvdStream->WriteBuffer(Data, Len);
 }

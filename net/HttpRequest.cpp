@@ -62,7 +62,8 @@ void THttpCli::SplitRequestUrl() {
     }
     if (!Url.User.empty()) FUsername = Url.User;
     if (!Url.Pass.empty()) FPassword = Url.Pass;
-    if (FPath.empty()) FPath = "/";
+    // Not an assignment of "/": g++ 12 sees a false overlap (-Wrestrict) in that one.
+    if (FPath.empty()) FPath.push_back('/');
     FDocName = DocNameFromPath(Url.Path);
     FConnectHost = Host;
     FConnectPort = Port;

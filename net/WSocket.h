@@ -87,7 +87,8 @@ public:
 
     // Connection.
     TSocketState State() const { return FState; }
-    int32_t ReadCount() const { return FReadCount; }
+    // Bytes received since the connection was made; 64 bits, so a long download never wraps.
+    int64_t ReadCount() const { return FReadCount; }
     int32_t RcvdCount();
     int32_t LastError() const { return FLastError; }
     virtual void Connect();
@@ -249,7 +250,7 @@ private:
     int32_t FLineLen = 0;
     bool FReadLineActive = false;
     bool FLineReady = false;  // a line has ended and was not handed out yet
-    int32_t FReadCount = 0;
+    int64_t FReadCount = 0;
     bool FCloseNotified = false;
     HWND FWindowHandle = nullptr;
     alignas(HOSTENT) char FDnsBuffer[MAXGETHOSTSTRUCT + 1] = {};

@@ -152,7 +152,7 @@ void TCustomWSocket::SetSendFlags(TSocketSendFlags Value) {
 void TCustomWSocket::ProcessReadNotification(uint16_t Error) {
     try {
         for (;;) {
-            const int32_t ReadBefore = FReadCount;
+            const int64_t ReadBefore = FReadCount;
             FLastError = 0;
             if (FReadLineActive)
                 ReadLineStep();

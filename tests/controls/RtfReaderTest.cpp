@@ -224,9 +224,9 @@ TEST(RtfReader, TableRowsAndCells) {
 
 TEST(RtfReader, TableColumnsAreBounded) {
     std::string Rtf = "{\\rtf1\\trowd";
-    for (int I = 0; I < 200; ++I) Rtf += "\\cellx" + std::to_string(100 * (I + 1));
+    for (int I = 0; I < 200; ++I) Rtf.append("\\cellx").append(std::to_string(100 * (I + 1)));
     Rtf += "\\intbl ";
-    for (int I = 0; I < 100; ++I) Rtf += "c" + std::to_string(I) + "\\cell ";
+    for (int I = 0; I < 100; ++I) Rtf.append("c").append(std::to_string(I)).append("\\cell ");
     Rtf += "\\row}";
     auto Doc = ReadRtf(Rtf);
     QTextTable* Table = Doc->find("c0").currentTable();

@@ -37,7 +37,7 @@ protected:
         Http.SetURL(Url("/doc.bin"));
         EXPECT_EQ(GetFailure(Http), "");
         EXPECT_EQ(Http.StatusCode(), 200);
-        EXPECT_EQ(Http.ContentLength(), static_cast<int32_t>(Document.size()));
+        EXPECT_EQ(Http.ContentLength(), static_cast<int64_t>(Document.size()));
         EXPECT_TRUE(Got.Data() == Document) << Got.Data().size() << " bytes";
 
         Got.Clear();
