@@ -39,7 +39,12 @@ void DownloadDocument(THttpCli& HttpCli, const std::string& Url) {
     HttpCli.SetProxy("");
     HttpCli.SetProxyPort("80");
     HttpCli.SetRcvdStream(nullptr);
-    HttpCli.Get();
+    try {
+        HttpCli.Get();
+    } catch (...) {
+        DeleteDownloadedDocument(HttpCli);  // what a failed download left is no document
+        throw;
+    }
 }
 
 void FetchGameList(QListWidget& ListBox, THttpCli& HttpCli, const std::string& FileName,

@@ -22,7 +22,7 @@ void FetchGameList(QListWidget& ListBox, THttpCli& HttpCli, const std::string& F
 void FetchCodePage(THttpCli& HttpCli, const std::string& Url, QPlainTextEdit& Memo);
 
 // Fetches Url into the run's document folder, which is emptied first, so that nothing but this
-// response can be read under its document name afterwards.
+// response can be read under its document name afterwards; a download that fails leaves nothing.
 void DownloadDocument(THttpCli& HttpCli, const std::string& Url);
 
 // Opens the document the last download stored; raises "Cannot open file %s" with its name.

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
+#include <gmock/gmock.h>
 
 #include "Modal.h"
 #include "ServedFixture.h"
@@ -12,6 +13,7 @@
 #include "app/WindowPlacement.h"
 #include "controls/Gradbtn.h"
 #include "core/Streams.h"
+#include "support/TestServer.h"
 
 namespace {
 using Lines = std::vector<std::string>;
@@ -422,4 +424,68 @@ TEST_F(CodeBrowser, NoSecondActionWhileADownloadRuns) {
     EXPECT_TRUE(ErrorTexts().empty());
     ExpectState(*F, PageShown, "E");
     EXPECT_EQ(F->Memo1->toPlainText().toStdString(), RacerText);
+}
+
+TEST_F(CodeBrowser, ABrokenListResponseShowsAnErrorAndNoList) {
+    std::string Rows = "[N64] many\r\n";
+    for (int I = 0; Rows.size() < 400000; ++I)
+        Rows += "Game " + std::to_string(I) + "=g" + std::to_string(I) + ".htm\r\n";
+    const struct {
+        const char* What;
+        TTestServer::TScript Script;
+        std::string Error;  // a pattern: how much a reset lets through varies
+    } Cases[] = {
+        {"binary garbage", {"\r\n\r\n", {std::string("\x1f\x8b\x08\0garbage\n\nrows", 18)}},
+         "Invalid HTTP response \\(a zero byte in its header\\)"},
+        {"a reset in the body",
+         {"\r\n\r\n",
+          {"HTTP/1.0 200 OK\r\nContent-Length: 1000000\r\n\r\n" + Rows},
+          TTestServer::ResetAfterReply},
+         "Connection reset after [0-9]+ bytes\\."},
+        {"a body shorter than announced",
+         {"\r\n\r\n", {"HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n" + Rows.substr(0, 14)}},
+         "Connection closed after 14 of 100000 bytes\\."},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TTestServer Broken;
+        Broken.AddScript(C.Script);
+        SetBaseUrlsForTesting("http://127.0.0.1:" + Broken.PortText() + "/lists/", Site->Url("club/"));
+        Desktop.Boxes.clear();
+        auto F = Browser(1);
+        Click(F->List_Button);
+        ASSERT_EQ(ErrorTexts().size(), 1u);
+        EXPECT_THAT(ErrorTexts()[0], testing::MatchesRegex(C.Error));
+        EXPECT_EQ(F->ListBox1->count(), 0);
+        EXPECT_TRUE(DocumentFolderEmpty());
+    }
+}
+
+TEST_F(CodeBrowser, AGameWhoseFileNameHoldsASpaceIsFetched) {
+    WriteSiteFile(Root->path(), "lists/BulletinN64.ini", "[N64]\r\nSpaced Out=spaced out.htm\r\n");
+    WriteSiteFile(Root->path(), "club/n64/spaced out.htm", "<p>Spaced page</p>\n");
+    auto F = Browser(1);
+    Click(F->List_Button);
+    Click(F->View_Button);
+    EXPECT_TRUE(ErrorTexts().empty());
+    EXPECT_EQ(F->Memo1->toPlainText(), " Spaced page ");
+    WriteSiteFile(Root->path(), "lists/BulletinN64.ini", N64List);
+}
+
+TEST_F(CodeBrowser, ALinkPlantedInTheDocumentFolderLeadsNowhere) {
+    QTemporaryDir Outside;
+    const QString Target = Outside.filePath("precious.txt");
+    WriteSiteFile(Outside.path(), "precious.txt", "untouched");
+    const QString Folder = QString::fromStdString(Main->Documents.Folder());
+    auto F = Browser(1);
+    Click(F->List_Button);
+    Select(*F, Racer);
+    // After the folder was cleared for this download and before its body arrives.
+    DuringNextDownload([&] { QFile::link(Target, Folder + "/racer.htm"); });
+    Click(F->View_Button);
+    EXPECT_TRUE(ErrorTexts().empty());
+    EXPECT_EQ(F->Memo1->toPlainText().toStdString(), RacerText);
+    QFile Precious(Target);
+    ASSERT_TRUE(Precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Precious.readAll(), "untouched");
 }

@@ -98,3 +98,25 @@ TEST(StringList, LoadFromStreamReadsFromThePosition) {
     EXPECT_EQ(L.Items(), (std::vector<std::string>{"mid", "two"}));
     EXPECT_THROW(L.Delete(5), Exception);
 }
+
+TEST(FileStream, CreatingANewFileNeverFollowsALink) {
+    const std::string Dir = testing::TempDir() + "kv-create-new-" + std::to_string(getpid());
+    std::filesystem::create_directories(Dir);
+    const std::string Target = Dir + "/precious.txt", Link = Dir + "/doc.htm";
+    { TFileStream(Target, fmCreate).WriteBuffer("untouched", 9); }
+    std::filesystem::create_symlink(Target, Link);
+    try {
+        TFileStream Stream(Link, fmCreateNew);
+        ADD_FAILURE() << "created through a link";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Cannot create file " + Link);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(Link));  // left as it was found
+    EXPECT_EQ(TFileStream(Target, fmOpenRead).ReadAll(), "untouched");
+    std::filesystem::remove(Link);
+    { TFileStream(Link, fmCreateNew).WriteBuffer("new", 3); }
+    EXPECT_EQ(TFileStream(Link, fmOpenRead).ReadAll(), "new");
+    EXPECT_EQ(std::filesystem::status(Link).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::remove_all(Dir);
+}

@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include <chrono>
 
 #include "HttpFixture.h"
@@ -183,5 +185,95 @@ TEST_F(HttpTest, AnExceptionFromAHandlerLeavesGetWithTheComponentReady) {
     }
     EXPECT_EQ(Http.State(), httpReady);
     Http.OnDocBegin = nullptr;
+    ExpectReadyFor(Http, Server);
+}
+
+TEST_F(HttpTest, AFailingHandlerOfAnAsynchronousRequestEndsItAndReachesTheErrorPath) {
+    Server.AddScript(Reply("HTTP/1.0 200 OK\r\n\r\npart", {}, TTestServer::AwaitPeerClose));
+    Http.SetURL(UrlOf(Server, "/doc.txt"));
+    RecordEvents(Http);
+    Http.OnDocBegin = [](TObject*) { throw Exception("Cannot create file doc.txt"); };
+    Http.DoRequestAsync(httpGet);
+    // With no Get waiting, the exception leaves message processing as any handler's would.
+    std::string Escaped;
+    try {
+        PumpUntil([&] { return DoneCount > 0; }, 5000);
+    } catch (const Exception& E) {
+        Escaped = E.Message();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return DoneCount > 0; }));
+    EXPECT_EQ(Escaped, "Cannot create file doc.txt");
+    EXPECT_EQ(DoneError, THttpCli::HandlerFailedError);
+    EXPECT_EQ(Http.StatusCode(), 404);
+    EXPECT_EQ(Http.ReasonPhrase(), "Cannot create file doc.txt");
+    EXPECT_EQ(Body.Data(), "");
+    EXPECT_EQ(DoneCount, 1);
+    Http.OnDocBegin = nullptr;
+    ExpectReadyFor(Http, Server);
+}
+
+TEST_F(HttpTest, AResponseCutShortIsAFailureThatSaysWhatHappened) {
+    const std::string Big(300000, 'x');
+    const struct {
+        const char* What;
+        TScript Script;
+        std::string Failure;  // a pattern: how much a reset lets through varies
+    } Cases[] = {
+        {"reset in the body",
+         Reply("HTTP/1.0 200 OK\r\nContent-Length: 1000000\r\n\r\n" + Big, {},
+               TTestServer::ResetAfterReply),
+         "404 Connection reset after [0-9]+ bytes"},
+        {"reset in a body of no announced length",
+         Reply("HTTP/1.0 200 OK\r\n\r\n" + Big, {}, TTestServer::ResetAfterReply),
+         "404 Connection reset after [0-9]+ bytes"},
+        {"closed before the announced length",
+         Reply("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n" + Big.substr(0, 14)),
+         "404 Connection closed after 14 of 100000 bytes"},
+        {"reset before any reply", Reply("", {}, TTestServer::ResetAfterReply),
+         "404 Connection reset before the end of the response header"},
+        {"closed inside the header", Reply("HTTP/1.0 200 OK\r\nContent-Ty"),
+         "404 Connection closed before the end of the response header"},
+        {"closed before any byte", Reply(""),
+         "404 Connection closed before the end of the response header"},
+    };
+    for (const auto& C : Cases) {
+        THttpCli H;
+        TMemoryStream Got;
+        H.SetRcvdStream(&Got);
+        Server.AddScript(C.Script);
+        H.SetURL(UrlOf(Server, "/list.ini"));
+        EXPECT_THAT(GetFailure(H), testing::MatchesRegex(C.Failure)) << C.What;
+        ExpectReadyFor(H, Server);
+    }
+}
+
+TEST_F(HttpTest, WholeResponsesOfEveryKindStaySuccesses) {
+    const std::pair<const char*, std::string> Cases[] = {
+        {"exactly the announced length", "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nbody"},
+        {"more than announced", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nbody"},
+        {"no length, ended by the close", "HTTP/1.0 200 OK\r\n\r\nbody"},
+        {"a 304 announces the length it does not send",
+         "HTTP/1.0 304 Not Modified\r\nContent-Length: 900\r\n\r\n"},
+    };
+    for (const auto& [What, Response] : Cases) {
+        Server.AddScript(Reply(Response));
+        Http.SetURL(UrlOf(Server, "/"));
+        EXPECT_EQ(GetFailure(Http), "") << What;
+    }
+}
+
+TEST_F(HttpTest, AContentLengthPast32BitsIsReadAsItIs) {
+    Server.AddScript(Reply("HTTP/1.0 200 OK\r\nContent-Length: 3000000000\r\n\r\nbody"));
+    Http.SetURL(UrlOf(Server, "/big.iso"));
+    EXPECT_EQ(GetFailure(Http), "404 Connection closed after 4 of 3000000000 bytes");
+    EXPECT_EQ(Http.ContentLength(), 3000000000);
+    EXPECT_EQ(Http.RcvdCount(), 4);
+}
+
+TEST_F(HttpTest, BinaryGarbageInPlaceOfAHeaderFails) {
+    Server.AddScript(Reply(std::string("\x89PNG\0\x1a\x0a\x0a\x01\x02 body", 15)));
+    Http.SetURL(UrlOf(Server, "/list.ini"));
+    EXPECT_EQ(GetFailure(Http), "404 Invalid HTTP response (a zero byte in its header)");
+    EXPECT_EQ(Body.Data(), "");
     ExpectReadyFor(Http, Server);
 }

@@ -74,3 +74,25 @@ TEST_F(RealServerTest, Nginx) {
     ASSERT_TRUE(Server);
     FetchDocumentRedirectAndMissing();
 }
+
+TEST(RealFormServer, APostFromAPositionedStreamAndARelocatedPostArriveWhole) {
+    if (FindProgram("python3").empty()) GTEST_SKIP() << "python3 is not installed";
+    const uint16_t Port = UnusedLoopbackPort();
+    const auto Server = StartPythonEchoServer(Port);
+    ASSERT_TRUE(Server);
+    std::string Form = "skipped=yes&";
+    for (int I = 0; Form.size() < 20000; ++I) Form += "field" + std::to_string(I) + "=value&";
+    for (const char* Path : {"/echo", "/moved"}) {
+        THttpCli Http;
+        Http.SetTimeout(5);  // a server still waiting for body bytes shows as a time-out
+        TMemoryStream Post, Got;
+        Post.WriteBuffer(Form.data(), static_cast<int64_t>(Form.size()));
+        Post.SetPosition(12);
+        Http.SetSendStream(&Post);
+        Http.SetRcvdStream(&Got);
+        Http.SetURL("http://127.0.0.1:" + std::to_string(Port) + Path);
+        Http.DoRequestSync(httpPost);
+        EXPECT_EQ(Http.StatusCode(), 200) << Path << ": " << Http.ReasonPhrase();
+        EXPECT_TRUE(Got.Data() == Form.substr(12)) << Path << ": " << Got.Data().size() << " bytes";
+    }
+}

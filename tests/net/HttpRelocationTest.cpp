@@ -106,6 +106,24 @@ TEST_F(HttpTest, RelocationThroughAProxyChangesOnlyTheTarget) {
     }
 }
 
+TEST_F(HttpTest, ARelocationToAnotherProtocolEndsTheRequestWithoutASecondOne) {
+    const std::pair<std::string, std::string> Cases[] = {
+        {"file:///etc/passwd", "404 Relocation to an unsupported protocol (file)"},
+        {"ftp://127.0.0.1/pub/x", "404 Relocation to an unsupported protocol (ftp)"},
+        {"mailto:club@example.org", "404 Relocation to an unsupported protocol (mailto)"},
+        {"javascript:alert(1)", "404 Relocation to an unsupported protocol (javascript)"},
+    };
+    for (const auto& [Location, Failure] : Cases) {
+        TTestServer S;
+        RedirectOnce(S, Location);
+        THttpCli H;
+        H.SetURL(UrlOf(S, "/"));
+        EXPECT_EQ(GetFailure(H), Failure) << Location;
+        PumpFor(20);
+        EXPECT_EQ(S.Connections(), 1) << Location;
+    }
+}
+
 TEST_F(HttpTest, AnEmptyLocationIsIgnored) {
     const std::string Lines[] = {"Location: ", "Location:x", "Location:"};
     for (const auto& Line : Lines)

@@ -136,3 +136,46 @@ TEST(ExtractFileExt, DotNotFollowedByASeparator) {
     EXPECT_EQ(ExtractFileExt("a.b:c"), "");
     EXPECT_EQ(ExtractFileExt("x\\y.z"), ".z");
 }
+
+TEST(UrlScheme, OnlyARealSchemeCounts) {
+    const std::pair<const char*, const char*> Cases[] = {
+        {"http://h/x", "http"},   {"FTP://h", "FTP"},        {"file:///etc", "file"},
+        {"mailto:a@b", "mailto"}, {"javascript:x()", "javascript"},
+        {"a+b-c.d:x", "a+b-c.d"}, {"host:8080/x", ""},       {"host:8080", ""},
+        {"page.htm", ""},         {"../x:y", ""},            {"/a:b", ""},
+        {":80/x", ""},            {"9p:x", ""},              {"", ""},
+    };
+    for (const auto& [Ref, Scheme] : Cases) EXPECT_EQ(UrlScheme(Ref), Scheme) << Ref;
+}
+
+TEST(ResolveRelativePath, MergesWithTheBaseFolderAndRemovesDotSegments) {
+    // The examples of RFC 3986 section 5.4 that a path-relative reference can take.
+    const std::pair<const char*, const char*> Cases[] = {
+        {"g", "/b/c/g"},         {"./g", "/b/c/g"},       {"g/", "/b/c/g/"},
+        {"?y", "/b/c/d;p?y"},    {"g?y", "/b/c/g?y"},     {"#s", "/b/c/d;p?q"},
+        {"g#s", "/b/c/g"},       {";x", "/b/c/;x"},       {"", "/b/c/d;p?q"},
+        {".", "/b/c/"},          {"./", "/b/c/"},         {"..", "/b/"},
+        {"../", "/b/"},          {"../g", "/b/g"},        {"../..", "/"},
+        {"../../g", "/g"},       {"../../../g", "/g"},    {"../../../../g", "/g"},
+        {"g.", "/b/c/g."},       {".g", "/b/c/.g"},       {"g..", "/b/c/g.."},
+        {"./../g", "/b/g"},      {"./g/.", "/b/c/g/"},    {"g/./h", "/b/c/g/h"},
+        {"g/../h", "/b/c/h"},    {"g;x=1/./y", "/b/c/g;x=1/y"},
+    };
+    for (const auto& [Ref, Path] : Cases)
+        EXPECT_EQ(ResolveRelativePath("/b/c/d;p?q", Ref), Path) << Ref;
+    EXPECT_EQ(ResolveRelativePath("", "page.htm"), "/page.htm");
+    EXPECT_EQ(ResolveRelativePath("/dir/x?a=/b/c", "page.htm"), "/dir/page.htm");
+}
+
+TEST(EncodeRequestTarget, EncodesOnlyWhatCannotStandInARequestLine) {
+    const std::pair<std::string, std::string> Cases[] = {
+        {"/club/n64/a b.htm", "/club/n64/a%20b.htm"},
+        {"/x\t\r\n\x7f", "/x%09%0D%0A%7F"},
+        {"/Pok\xc3\xa9mon.htm", "/Pok%C3%A9mon.htm"},
+        {"/\"<q>\"", "/%22%3Cq%3E%22"},
+        // Already encoded, reserved and unusual bytes stay as they were sent before.
+        {"/a%20b?x=1&y=[2]#f|{}^`\\", "/a%20b?x=1&y=[2]#f|{}^`\\"},
+        {"http://h:81/p q", "http://h:81/p%20q"},
+    };
+    for (const auto& [Target, Encoded] : Cases) EXPECT_EQ(EncodeRequestTarget(Target), Encoded);
+}

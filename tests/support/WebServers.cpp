@@ -20,6 +20,27 @@ std::unique_ptr<TChildProcess> StartNginx(const std::filesystem::path& Dir, uint
     return Server->WaitForPort(Port) ? std::move(Server) : nullptr;
 }
 
+std::unique_ptr<TChildProcess> StartPythonEchoServer(uint16_t Port) {
+    static const char Script[] =
+        "import http.server, sys\n"
+        "class Echo(http.server.BaseHTTPRequestHandler):\n"
+        "    def do_POST(self):\n"
+        "        body = self.rfile.read(int(self.headers.get('Content-Length', 0)))\n"
+        "        moved = self.path == '/moved'\n"
+        "        self.send_response(307 if moved else 200)\n"
+        "        self.send_header('Location' if moved else 'Content-Length',\n"
+        "                         '/echo' if moved else str(len(body)))\n"
+        "        self.end_headers()\n"
+        "        if not moved: self.wfile.write(body)\n"
+        "    def log_message(self, *args): pass\n"
+        "http.server.HTTPServer(('127.0.0.1', int(sys.argv[1])), Echo).serve_forever()\n";
+    const std::string Python = FindProgram("python3");
+    if (Python.empty()) return nullptr;
+    auto Server = std::make_unique<TChildProcess>(
+        std::vector<std::string>{Python, "-c", Script, std::to_string(Port)});
+    return Server->WaitForPort(Port) ? std::move(Server) : nullptr;
+}
+
 std::unique_ptr<TChildProcess> StartPythonServer(const std::filesystem::path& Root, uint16_t Port) {
     const std::string Python = FindProgram("python3");
     if (Python.empty()) return nullptr;

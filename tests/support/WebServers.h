@@ -11,3 +11,6 @@
 std::unique_ptr<TChildProcess> StartNginx(const std::filesystem::path& Dir, uint16_t Port);
 // python's http.server serving Root; null when python3 is missing or it did not come up.
 std::unique_ptr<TChildProcess> StartPythonServer(const std::filesystem::path& Root, uint16_t Port);
+// A form handler on python's http.server: a POST to /moved is answered "307" to /echo, any other
+// POST with the body it read, as many bytes as its Content-Length said. Null as above.
+std::unique_ptr<TChildProcess> StartPythonEchoServer(uint16_t Port);
