@@ -20,8 +20,11 @@ std::string TLocalDocuments::PathOf(const std::string& DocName) const {
     return Folder() + "/" + DocName;
 }
 
+// Whatever stands at the name goes first, and the new file is made only if nothing took its
+// place meanwhile: a link planted in the folder can never lead the download elsewhere.
 std::unique_ptr<TFileStream> TLocalDocuments::Create(const std::string& DocName) const {
-    return Stream(DocName, fmCreate, "Cannot create file %s");
+    Delete(DocName);
+    return Stream(DocName, fmCreateNew, "Cannot create file %s");
 }
 
 std::unique_ptr<TFileStream> TLocalDocuments::Open(const std::string& DocName) const {

@@ -14,7 +14,7 @@ class TLocalDocuments {
 public:
     TLocalDocuments();
 
-    // Creates or truncates the document's file; raises "Cannot create file %s".
+    // Creates the document's file anew, never through a link; raises "Cannot create file %s".
     std::unique_ptr<TFileStream> Create(const std::string& DocName) const;
     // Opens the document's file for reading; raises "Cannot open file %s".
     std::unique_ptr<TFileStream> Open(const std::string& DocName) const;

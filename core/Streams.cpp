@@ -1,5 +1,8 @@
 #include "core/Streams.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -30,6 +33,13 @@ TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileNam
             FFile = std::fopen(FileName.c_str(), "w+b");
             if (!FFile) throw Exception(Format("Cannot create file %s", FileName.c_str()));
             break;
+        case fmCreateNew: {
+            const int Fd = ::open(FileName.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (Fd >= 0 && !(FFile = ::fdopen(Fd, "w+b"))) ::close(Fd);
+            if (!FFile) throw Exception(Format("Cannot create file %s", FileName.c_str()));
+            break;
+        }
         case fmOpenRead:
         case fmOpenReadWrite:
             FFile = std::fopen(FileName.c_str(), Mode == fmOpenRead ? "rb" : "r+b");

@@ -25,9 +25,11 @@ public:
     std::string ReadAll();
 };
 
-enum TFileMode : uint8_t { fmCreate, fmOpenRead, fmOpenReadWrite };
+enum TFileMode : uint8_t { fmCreate, fmOpenRead, fmOpenReadWrite, fmCreateNew };
 
-// A file on disk: fmCreate creates or truncates it, fmOpenRead opens an existing one.
+// A file on disk: fmCreate creates or truncates it, fmOpenRead opens an existing one. fmCreateNew
+// makes a new file readable by its owner only, and fails when anything stands at the name, a
+// symbolic link included: the link is never followed.
 class TFileStream : public TStream {
 public:
     // Raises "Cannot create file %s" or "Cannot open file %s" with the name as given.

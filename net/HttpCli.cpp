@@ -21,17 +21,34 @@ THttpCli::THttpCli(TComponent* AOwner) : TComponent(AOwner) {
     FCtrlSocket->OnDnsLookupDone = SocketHandler(&THttpCli::SocketDnsLookupDone);
 }
 
-// An exception from an owner's handler is noted before it goes on into the socket, which may
-// swallow it: a waiting Get raises it all the same.
+// An exception from an owner's handler must not go on into the socket, which swallows what its
+// read loop's handlers raise: the request would end as a success with its body lost.
 std::function<void(TObject*, uint16_t)> THttpCli::SocketHandler(TSocketHandler Handler) {
     return [this, Handler](TObject*, uint16_t Error) {
         try {
             (this->*Handler)(Error);
         } catch (...) {
-            if (!FHandlerError) FHandlerError = std::current_exception();
-            throw;
+            HandlerFailed(std::current_exception());
         }
     };
+}
+
+// The request cannot go on without the handler that failed, so it ends as a failure with the
+// handler's message. The exception itself goes to the Get that waits, or, with none waiting,
+// back into message processing through a posted message, where the application's error path
+// takes it as any other.
+void THttpCli::HandlerFailed(std::exception_ptr Error) {
+    std::string Reason = "Unknown error in a handler";
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception& E) {
+        Reason = E.what();
+    } catch (...) {
+    }
+    const bool First = !FHandlerError;
+    if (First) FHandlerError = Error;
+    AbortWith(Reason, HandlerFailedError);
+    if (First && !FWaiting) PostMessageA(FHandle, WM_HTTP_HANDLER_ERROR, 0, 0);
 }
 
 THttpCli::~THttpCli() {
@@ -82,6 +99,9 @@ LRESULT THttpCli::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
             return 0;
         case WM_HTTP_RELOCATE:
             StartRelocatedRequest();
+            return 0;
+        case WM_HTTP_HANDLER_ERROR:
+            if (FHandlerError) std::rethrow_exception(std::exchange(FHandlerError, nullptr));
             return 0;
         case WM_TIMER:
             if (WParam != HTTP_TIMEOUT_TIMER) break;
@@ -161,17 +181,15 @@ void THttpCli::PumpOnce() {
     if (FState != httpReady) WaitMessage();
 }
 
-// An exception from a handler leaves the message processing and so this wait. The request is
-// then ended here, so that the component is ready again when the exception reaches the caller.
+// A handler that fails inside a socket notification has already ended the request; its
+// exception is raised here once the component is ready. An exception that leaves the message
+// processing itself (a handler of the client's own messages, or another window's) ends the
+// request here, so that the component is ready again when the exception reaches the caller.
 void THttpCli::WaitUntilReady() {
+    FWaiting = true;
     try {
-        for (;;) {
-            if (FHandlerError) std::rethrow_exception(std::exchange(FHandlerError, nullptr));
-            if (FState == httpReady) break;
-            PumpOnce();
-        }
+        while (FState != httpReady) PumpOnce();
     } catch (...) {
-        FHandlerError = nullptr;
         Abort();
         while (FState != httpReady) {
             try {
@@ -179,12 +197,16 @@ void THttpCli::WaitUntilReady() {
             } catch (...) {
             }
         }
+        FWaiting = false;
+        FHandlerError = nullptr;
         throw;
     }
+    FWaiting = false;
+    if (FHandlerError) std::rethrow_exception(std::exchange(FHandlerError, nullptr));
 }
 
 void THttpCli::Abort() {
-    AbortWith("Connection aborted on request", 3);
+    AbortWith("Connection aborted on request", AbortedError);
 }
 
 void THttpCli::AbortWith(const std::string& Reason, uint16_t DoneError) {
@@ -200,10 +222,15 @@ void THttpCli::AbortWith(const std::string& Reason, uint16_t DoneError) {
         } catch (...) {
         }
     }
+    NoteFailure(Reason, DoneError);
+    EndConnection();
+}
+
+void THttpCli::NoteFailure(const std::string& Reason, uint16_t DoneError) {
+    FFailed = true;
     FStatusCode = 404;
     FReasonPhrase = Reason;
     FRequestDoneError = DoneError;
-    EndConnection();
 }
 
 void THttpCli::CloseQuietly() {

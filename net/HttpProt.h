@@ -44,6 +44,8 @@ private:
 constexpr UINT WM_HTTP_REQUEST_DONE = WM_USER + 1;
 constexpr UINT WM_HTTP_SET_READY = WM_USER + 2;
 constexpr UINT WM_HTTP_RELOCATE = WM_USER + 3;
+// Carries an owner's failed handler back into message processing when no Get waits for it.
+constexpr UINT WM_HTTP_HANDLER_ERROR = WM_USER + 4;
 // The inactivity timer; it arrives as WM_TIMER, apart from the private messages.
 constexpr UINT_PTR HTTP_TIMEOUT_TIMER = 1;
 
@@ -57,6 +59,10 @@ public:
     // Header bytes taken within one request before it fails: each line keeps the connection
     // busy, so without a bound an endless header would grow RcvdHeader for ever.
     static constexpr int32_t MaxHeaderBytes = 1024 * 1024;
+    // The Error of OnRequestDone (and EHttpException's code) when Abort ended the request, and
+    // when an owner's handler raised inside a notification and so ended it.
+    static constexpr uint16_t AbortedError = 3;
+    static constexpr uint16_t HandlerFailedError = 4;
 
     explicit THttpCli(TComponent* AOwner = nullptr);
     ~THttpCli() override;
@@ -173,6 +179,12 @@ private:
     void SocketDataSent(uint16_t Error);
     void SocketSessionClosed(uint16_t Error);
     void AbortWith(const std::string& Reason, uint16_t DoneError);
+    void HandlerFailed(std::exception_ptr Error);
+    // Records why the request failed: status 404 and Reason, as every local failure reports.
+    void NoteFailure(const std::string& Reason, uint16_t DoneError = 0);
+    void CheckResponseWhole(uint16_t Error);
+    void AimRequest();
+    std::string Authority() const;
     void BecomeReadyAfterFailedStart();
     void CloseQuietly();
     void EndConnection();
@@ -195,7 +207,7 @@ private:
     void EndOfHeader();
     void ProcessBodyData();
     void DeliverBody(const char* Data, int32_t Len);
-    void Relocate(const std::string& Location);
+    bool Relocate(const std::string& Location);
     void LocationSessionClosed(uint16_t Error);
     void FailResponse(const std::string& Reason);
     void DropReceived() { FRcvCnt = 0; }
@@ -227,11 +239,16 @@ private:
     TWSocket* FCtrlSocket = nullptr;
     HWND FHandle = nullptr;
     std::string FHostname, FConnectHost, FConnectPort, FPath;
+    // The URL being fetched, relocations included: its scheme, the port it names (empty for the
+    // default) and its path with the query; FPath is the request target made from them.
+    std::string FProto, FHostPort, FUrlPath;
     THttpRequest FRequestType = httpNone;
     uint16_t FRequestDoneError = 0;
     TMemoryStream FRequestStream;
     char FSendBuffer[BufferSize];
     bool FSending = false;
+    // Where the POST body starts in SendStream: a relocated POST sends it again from there.
+    int64_t FSendStart = 0;
 
     char FRcvBuf[BufferSize];
     int32_t FRcvCnt = 0;
@@ -241,6 +258,14 @@ private:
     int32_t FHeaderBytes = 0;
     int32_t FDocChunkCount = 0;
     bool FLocationPending = false;
+    // The body length the current response announced, -1 when it announced none or has no body.
+    int64_t FExpectedLength = -1;
+    // A receive that failed (a reset seen by recv before the close notification).
+    uint16_t FReceiveError = 0;
+    // A local failure has been recorded; the connection's end then judges nothing more.
+    bool FFailed = false;
+    // A Get is turning the message loop for the current request.
+    bool FWaiting = false;
 
     // The end of the current request has run; a second end (a failed connection also closes
     // the socket) must not post again.

@@ -37,6 +37,11 @@ bool NamesServer(const std::string& Location, const TUrlParts& Url) {
            (Location.find("://") != std::string::npos || Location.compare(0, 2, "//") == 0);
 }
 
+// Responses that never carry a body, whatever length their header announces.
+bool HasNoBody(THttpRequest Rq, int32_t Status) {
+    return Rq == httpHead || (Status >= 100 && Status < 200) || Status == 204 || Status == 304;
+}
+
 }  // namespace
 
 // While a body streams in, one notification takes several receives: each is still a chunk of
@@ -58,6 +63,8 @@ bool THttpCli::ReceiveOnce() {
     }
     const int32_t Want = BufferSize - FRcvCnt - 1;
     const int32_t N = FCtrlSocket->Receive(FRcvBuf + FRcvCnt, Want);
+    if (N < 0 && FCtrlSocket->LastError() != WSAEWOULDBLOCK)
+        FReceiveError = static_cast<uint16_t>(FCtrlSocket->LastError());  // judged at the close
     if (FRequestType == httpNone || N <= 0) return false;
     NoteActivity();
     FRcvCnt += N;
@@ -100,6 +107,9 @@ void THttpCli::ProcessHeaderLine() {
     }
     FHeaderBytes += static_cast<int32_t>(FLastLine.size()) + 2;
     if (FHeaderBytes > MaxHeaderBytes) return FailResponse("HTTP header too long");
+    // Binary data where a header should be: no server sent this, and none of it is a document.
+    if (FLastLine.find('\0') != std::string::npos)
+        return FailResponse("Invalid HTTP response (a zero byte in its header)");
     FRcvdHeader.Add(FLastLine);
     if (IsStatusLine(FLastLine)) {
         ProcessStatusLine();
@@ -108,10 +118,6 @@ void THttpCli::ProcessHeaderLine() {
                            Colon + 2 < FLastLine.size() ? FLastLine.substr(Colon + 2) : "");
     }
     if (OnHeaderData) OnHeaderData(this);
-    if (FStatusCode >= 400 && FCtrlSocket->State() != wsClosed) {
-        DropReceived();
-        CloseSocket();
-    }
 }
 
 void THttpCli::ProcessStatusLine() {
@@ -122,8 +128,7 @@ void THttpCli::ProcessStatusLine() {
             return std::isdigit(static_cast<unsigned char>(C));
         });
     if (!Digits || !ParseNumber(CodeText, Code)) {
-        FStatusCode = 404;
-        FReasonPhrase = "Invalid status code in HTTP response";
+        NoteFailure("Invalid status code in HTTP response");
         return;
     }
     FStatusCode = static_cast<int32_t>(Code);
@@ -132,11 +137,12 @@ void THttpCli::ProcessStatusLine() {
 
 void THttpCli::ProcessHeaderField(const std::string& Name, const std::string& Value) {
     if (Name == "location") {
-        if (Value.empty()) return;  // names nowhere to go
-        Relocate(Value);
-        FLocationPending = true;
+        // Nowhere to go, or an error status, which ends the request wherever it points.
+        if (Value.empty() || FStatusCode >= 400) return;
+        if (Relocate(Value)) FLocationPending = true;
     } else if (Name == "content-length") {
-        ParseNumber(Value, FContentLength);  // informational: a bad value is ignored
+        // A bad value is ignored; a good one tells a cut-short body from a whole one.
+        if (ParseNumber(Value, FContentLength)) FExpectedLength = FContentLength;
     } else if (Name == "content-type") {
         FContentType = Value;
     } else if (Name == "www-authenticate") {
@@ -145,6 +151,13 @@ void THttpCli::ProcessHeaderField(const std::string& Name, const std::string& Va
 }
 
 void THttpCli::EndOfHeader() {
+    // The whole header is read first, so that a 401's challenges reach AuthChallenges; the
+    // error's body is no document.
+    if (FStatusCode >= 400) {
+        DropReceived();
+        CloseSocket();
+        return;
+    }
     if (FLocationPending) {
         DropReceived();  // the rest of this response belongs to no document
         if (FRelocations >= MaxRelocations) {
@@ -163,9 +176,16 @@ void THttpCli::EndOfHeader() {
     }
     if (Lower(ExtractFileExt(FDocName)) == ".exe" && FContentType == "text/html")
         ReplaceExt(FDocName, "htm");
+    if (HasNoBody(FRequestType, FStatusCode)) FExpectedLength = -1;
     SetState(httpWaitingBody);
     FLineHandler = &THttpCli::ProcessBodyData;
     TriggerHeaderEnd();
+    if (FRequestType == httpHead) {
+        // Some servers send the body with a HEAD reply all the same: it is no document.
+        DropReceived();
+        if (FCtrlSocket->State() != wsClosed) CloseSocket();
+        return;
+    }
     if (FRcvCnt > 0) {
         FLastLine.assign(FRcvBuf, static_cast<size_t>(FRcvCnt));
         FRcvCnt = 0;
@@ -186,48 +206,40 @@ void THttpCli::DeliverBody(const char* Data, int32_t Len) {
 }
 
 void THttpCli::FailResponse(const std::string& Reason) {
-    FStatusCode = 404;
-    FReasonPhrase = Reason;
+    NoteFailure(Reason);
     EndConnection();
 }
 
-// Only the addressing changes; the document keeps the name derived from the first URL.
-void THttpCli::Relocate(const std::string& Location) {
-    if (FProxy.empty() && Location.front() == '/') {
-        FPath = Location;
-        return;
+// Only the addressing changes; the document keeps the name derived from the first URL. Returns
+// false when the request has ended instead.
+bool THttpCli::Relocate(const std::string& Location) {
+    std::string Target = Location;
+    const std::string Scheme = UrlScheme(Target);
+    if (!Scheme.empty() && Lower(Scheme) != "http") {
+        // Followed as plain HTTP, a file: or https: address would reach the wrong server, or
+        // send in clear text what was meant to be private.
+        FailResponse("Relocation to an unsupported protocol (" + Scheme + ")");
+        return false;
     }
-    const TUrlParts Url = ParseURL(Location);
-    const std::string Proto = Url.Proto.empty() ? "http" : Url.Proto;
-    const bool Absolute = NamesServer(Location, Url);
-    if (!FProxy.empty()) {  // the proxy stays the peer; only the request target changes
-        if (Absolute)
-            FPath = Url.Path.empty() ? Location + "/" : Location;
-        else if (Url.Path.empty())
-            FPath = Proto + "://" + FHostname + "/" + Url.Host;
-        else if (Url.Host.empty())
-            FPath = Proto + "://" + FHostname + Url.Path;
-        else
-            FPath = Location;
-        return;
-    }
-    FConnectHost = Url.Host;
-    FPath = Url.Path;
-    if (!Url.Port.empty()) FConnectPort = Url.Port;
-    if (Absolute) {
-        // Another server: its own port (80 unless named), and "/" when the URL ends at the host.
-        if (FPath.empty()) FPath = "/";
-        if (Url.Port.empty()) FConnectPort = "80";
-        FHostname = FConnectHost;
-    } else if (Url.Path.empty()) {
-        FPath = Proto + "://" + FHostname + "/" + Url.Host;
-        FConnectHost = FHostname;
-    } else if (Url.Host.empty()) {
-        FPath = Proto + "://" + FHostname + Url.Path;
-        FConnectHost = FHostname;
+    if (!Scheme.empty() && Target.compare(Scheme.size() + 1, 2, "//") != 0)
+        Target.erase(0, Scheme.size() + 1);  // "http:page.htm" is a relative reference
+    const TUrlParts Url = ParseURL(Target);
+    if (Target.front() == '/' && Target.compare(0, 2, "//") != 0) {
+        FUrlPath = Target;  // taken as it stands
+    } else if (NamesServer(Target, Url)) {
+        // Another server: its own port (the default unless named), "/" when it ends at the host.
+        FProto = Url.Proto;
+        FHostname = Url.Host;
+        FHostPort = Url.Port;
+        FUrlPath = Url.Path.empty() ? "/" : Url.Path;
+    } else if (Url.Host.empty() && !Url.Port.empty()) {
+        FHostPort = Url.Port;  // ":8080/x": the same host on another port
+        FUrlPath = Url.Path;
     } else {
-        FHostname = FConnectHost;
+        FUrlPath = ResolveRelativePath(FUrlPath, Target);
     }
+    AimRequest();
+    return true;
 }
 
 void THttpCli::LocationSessionClosed(uint16_t) {

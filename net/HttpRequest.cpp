@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "net/HttpProt.h"
 #include "net/WSocket.h"
 
@@ -11,6 +13,7 @@ void THttpCli::DoRequestAsync(THttpRequest Rq) {
     FCtrlSocket->OnSessionClosed = SocketHandler(&THttpCli::SocketSessionClosed);
     FHandlerError = nullptr;
     FEnding = false;
+    FFailed = false;
     FRelocations = 0;
     FLocationPending = false;
     DropReceived();
@@ -24,6 +27,7 @@ void THttpCli::DoRequestAsync(THttpRequest Rq) {
         FHeaderBytes = 0;
         FDocChunkCount = 0;
         FSending = false;
+        FSendStart = Rq == httpPost ? FSendStream->Position() : 0;
         SplitRequestUrl();
         StartTimer();
         StartDnsLookup();
@@ -48,25 +52,39 @@ void THttpCli::BecomeReadyAfterFailedStart() {
 
 void THttpCli::SplitRequestUrl() {
     const TUrlParts Url = ParseURL(FURL);
+    FProto = Url.Proto.empty() ? "http" : Url.Proto;
     FHostname = Url.Host;
-    std::string Host = Url.Host;
-    std::string Port = Url.Port;
-    if (FProxy.empty()) {
-        FPath = Url.Path;
-        if (Port.empty()) Port = "80";
-    } else {
-        FPath = (Url.Proto.empty() ? std::string("http") : Url.Proto) + "://" + Url.Host + Url.Path;
-        const TUrlParts ProxyUrl = ParseURL(FProxy);
-        Host = ProxyUrl.Host;
-        Port = ProxyUrl.Port.empty() ? FProxyPort : ProxyUrl.Port;
-    }
+    FHostPort = Url.Port;
+    FUrlPath = Url.Path;
     if (!Url.User.empty()) FUsername = Url.User;
     if (!Url.Pass.empty()) FPassword = Url.Pass;
-    // Not an assignment of "/": g++ 12 sees a false overlap (-Wrestrict) in that one.
-    if (FPath.empty()) FPath.push_back('/');
     FDocName = DocNameFromPath(Url.Path);
-    FConnectHost = Host;
-    FConnectPort = Port;
+    AimRequest();
+}
+
+// The server as the Host line and a proxy's request target name it: the port only when it is
+// not the default, so that every request to port 80 reads as it always has.
+std::string THttpCli::Authority() const {
+    std::string A = FHostname;
+    if (!FHostPort.empty() && FHostPort != "80") A.append(":").append(FHostPort);
+    return A;
+}
+
+// The request target and the peer to connect to, from the URL being fetched and the proxy.
+void THttpCli::AimRequest() {
+    if (FProxy.empty()) {
+        FPath = FUrlPath;
+        // Not an assignment of "/": g++ 12 sees a false overlap (-Wrestrict) in that one.
+        if (FPath.empty()) FPath.push_back('/');
+        FConnectHost = FHostname;
+        FConnectPort = FHostPort.empty() ? "80" : FHostPort;
+        return;
+    }
+    FPath = FProto;
+    FPath.append("://").append(Authority()).append(FUrlPath);
+    const TUrlParts ProxyUrl = ParseURL(FProxy);
+    FConnectHost = ProxyUrl.Host;
+    FConnectPort = ProxyUrl.Port.empty() ? FProxyPort : ProxyUrl.Port;
 }
 
 void THttpCli::StartDnsLookup() {
@@ -80,8 +98,7 @@ void THttpCli::StartRelocatedRequest() {
     try {
         StartDnsLookup();
     } catch (const std::exception& E) {
-        FStatusCode = 404;
-        FReasonPhrase = E.what();
+        NoteFailure(E.what());
         EndConnection();
     }
 }
@@ -90,8 +107,7 @@ void THttpCli::SocketDnsLookupDone(uint16_t Error) {
     NoteActivity();
     if (FState != httpDnsLookup) return;  // aborted: the abort has ended the request
     if (Error != 0) {
-        FStatusCode = 404;
-        FReasonPhrase = "can't resolve hostname to IP address";
+        NoteFailure("can't resolve hostname to IP address");
         SocketSessionClosed(0);
         return;
     }
@@ -107,10 +123,8 @@ void THttpCli::ConnectToServer() {
         FCtrlSocket->Connect();
     } catch (const Exception&) {
         const int32_t Err = FCtrlSocket->LastError();
-        FRequestDoneError = static_cast<uint16_t>(Err);
-        FStatusCode = 404;
-        FReasonPhrase =
-            "can't connect: " + SocketErrorText(Err) + " (Error #" + std::to_string(Err) + ")";
+        NoteFailure("can't connect: " + SocketErrorText(Err) + " (Error #" + std::to_string(Err) + ")",
+                    static_cast<uint16_t>(Err));
         EndConnection();
     }
 }
@@ -119,13 +133,14 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
     NoteActivity();
     if (FState != httpNotConnected) return;
     if (Error != 0) {
-        FStatusCode = 404;
-        FReasonPhrase = SocketErrorText(Error) + " (Error #" + std::to_string(Error) + ")";
+        NoteFailure(SocketErrorText(Error) + " (Error #" + std::to_string(Error) + ")");
         SocketSessionClosed(0);
         return;
     }
     try {
         FLineHandler = &THttpCli::ProcessHeaderLine;
+        FExpectedLength = -1;
+        FReceiveError = 0;
         SetState(httpWaitingHeader);
         switch (FRequestType) {
             case httpGet:
@@ -135,6 +150,8 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
                 SendRequest("HEAD", "1.0");
                 break;
             case httpPost:
+                // A relocated POST sends its body again, from where it started the first time.
+                FSendStream->SetPosition(FSendStart);
                 SendRequest("POST", "1.0");
                 TriggerSendBegin();
                 FSending = true;
@@ -162,14 +179,17 @@ void THttpCli::SendRequest(const std::string& Method, const std::string& Version
     const bool Post = Method == "POST";
     FRequestStream.Clear();
     TriggerHeaderBegin();
-    SendCommand(Method + " " + FPath + " HTTP/" + Version);
+    SendCommand(Method + " " + EncodeRequestTarget(FPath) + " HTTP/" + Version);
     if (!FSender.empty()) SendCommand("From: " + FSender);
     if (!FReference.empty()) SendCommand("Referer: " + FReference);
     if (Post && !FContentTypePost.empty()) SendCommand("Content-Type: " + FContentTypePost);
     if (!FAgent.empty()) SendCommand("User-Agent: " + FAgent);
-    SendCommand("Host: " + FHostname);
+    SendCommand("Host: " + Authority());
     if (FNoCache) SendCommand("Pragma: no-cache");
-    if (Post) SendCommand("Content-Length: " + std::to_string(FSendStream->Size()));
+    // The bytes that will really be sent: those from where the body starts.
+    if (Post)
+        SendCommand("Content-Length: " +
+                    std::to_string(std::max<int64_t>(0, FSendStream->Size() - FSendStart)));
     if (FModifiedSince != 0)
         SendCommand("If-Modified-Since: " + FormatHttpDate(FModifiedSince) + " GMT");
     if (!FUsername.empty())
@@ -206,12 +226,30 @@ void THttpCli::CloseSocket() {
     FCtrlSocket->Close();
 }
 
-void THttpCli::SocketSessionClosed(uint16_t) {
+void THttpCli::SocketSessionClosed(uint16_t Error) {
     if (FEnding) return;
+    if (!FFailed) CheckResponseWhole(Error != 0 ? Error : FReceiveError);
     FEnding = true;
     DropReceived();
     // Ready is posted first: OnDocEnd still comes before the state change, and a failing
     // handler cannot leave the component busy.
     SetReady();
     if (FDocChunkCount > 0) TriggerDocEnd();
+}
+
+// The server's orderly close ends the body, as HTTP/1.0 has it; a connection that ends any
+// other way before the response is whole is a failure, never a document taken as complete.
+void THttpCli::CheckResponseWhole(uint16_t Error) {
+    if (FState == httpWaitingHeader) {
+        if (FStatusCode >= 400) return;  // the error status is the request's end
+        NoteFailure(Error != 0 ? "Connection reset before the end of the response header"
+                               : "Connection closed before the end of the response header",
+                    Error);
+    } else if (FState == httpWaitingBody) {
+        if (Error != 0)
+            NoteFailure("Connection reset after " + std::to_string(FRcvdCount) + " bytes", Error);
+        else if (FExpectedLength >= 0 && FRcvdCount < FExpectedLength)
+            NoteFailure("Connection closed after " + std::to_string(FRcvdCount) + " of " +
+                        std::to_string(FExpectedLength) + " bytes");
+    }
 }

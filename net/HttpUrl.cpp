@@ -175,3 +175,85 @@ std::string ExtractFileExt(const std::string& Name) {
     const size_t P = Name.find_last_of(".\\:");
     return P != std::string::npos && Name[P] == '.' ? Name.substr(P) : std::string();
 }
+
+std::string UrlScheme(const std::string& Reference) {
+    const size_t Colon = Reference.find(':');
+    if (Colon == std::string::npos || Colon == 0 ||
+        !std::isalpha(static_cast<unsigned char>(Reference[0])))
+        return {};
+    for (size_t I = 1; I < Colon; ++I) {
+        const auto C = static_cast<unsigned char>(Reference[I]);
+        if (!std::isalnum(C) && C != '+' && C != '-' && C != '.') return {};
+    }
+    // "name:digits" up to a slash or the end is a host and its port, as servers mean it.
+    const size_t End = std::min(Reference.find('/', Colon), Reference.size());
+    const bool PortFollows =
+        End > Colon + 1 && std::all_of(Reference.begin() + static_cast<std::ptrdiff_t>(Colon) + 1,
+                                       Reference.begin() + static_cast<std::ptrdiff_t>(End),
+                                       [](unsigned char C) { return std::isdigit(C); });
+    return PortFollows ? std::string() : Reference.substr(0, Colon);
+}
+
+std::string RemoveDotSegments(const std::string& Path) {
+    std::string In = Path, Out;
+    auto DropLastSegment = [&Out] {
+        const size_t Slash = Out.rfind('/');
+        Out.erase(Slash == std::string::npos ? 0 : Slash);
+    };
+    while (!In.empty()) {
+        if (In.compare(0, 3, "../") == 0) {
+            In.erase(0, 3);
+        } else if (In.compare(0, 2, "./") == 0) {
+            In.erase(0, 2);
+        } else if (In.compare(0, 3, "/./") == 0) {
+            In.erase(0, 2);
+        } else if (In == "/.") {
+            In = "/";
+        } else if (In.compare(0, 4, "/../") == 0) {
+            In.erase(0, 3);
+            DropLastSegment();
+        } else if (In == "/..") {
+            In = "/";
+            DropLastSegment();
+        } else if (In == "." || In == "..") {
+            In.clear();
+        } else {
+            const size_t Next = In.find('/', 1);
+            const size_t Len = Next == std::string::npos ? In.size() : Next;
+            Out.append(In, 0, Len);
+            In.erase(0, Len);
+        }
+    }
+    return Out;
+}
+
+std::string ResolveRelativePath(const std::string& BasePath, const std::string& Reference) {
+    const std::string Ref = Reference.substr(0, Reference.find('#'));
+    const std::string Base = BasePath.empty() ? "/" : BasePath;
+    const std::string BaseNoQuery = Base.substr(0, Base.find('?'));
+    if (Ref.empty()) return Base;
+    if (Ref[0] == '?') return BaseNoQuery + Ref;
+    const size_t QueryAt = Ref.find('?');
+    const std::string RefPath = Ref.substr(0, QueryAt);
+    const std::string Query = QueryAt == std::string::npos ? "" : Ref.substr(QueryAt);
+    std::string Merged = BaseNoQuery.substr(0, BaseNoQuery.rfind('/') + 1);
+    Merged += RefPath;
+    return RemoveDotSegments(Merged) + Query;
+}
+
+std::string EncodeRequestTarget(const std::string& Target) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string Out;
+    Out.reserve(Target.size());
+    for (const char Ch : Target) {
+        const auto C = static_cast<unsigned char>(Ch);
+        if (C <= 0x20 || C >= 0x7F || C == '"' || C == '<' || C == '>') {
+            Out += '%';
+            Out += Hex[C >> 4];
+            Out += Hex[C & 0x0F];
+        } else {
+            Out += Ch;
+        }
+    }
+    return Out;
+}

@@ -32,3 +32,19 @@ void ReplaceExt(std::string& Name, const std::string& Ext);
 // The extension of a file name, dot included: the text from its last "." when no "\" or ":"
 // follows that dot; empty otherwise.
 std::string ExtractFileExt(const std::string& Name);
+
+// The scheme a reference starts with ("http", "ftp", "javascript"), or empty for a relative
+// reference. "host:8080/x", where the colon is followed by a port, names no scheme.
+std::string UrlScheme(const std::string& Reference);
+
+// Resolves a relative reference (no scheme, no authority, not starting with "/") against the path
+// of the URL it was received for, as RFC 3986 section 5.2 does: merged with the base's folder and
+// its dot segments removed; the fragment is dropped, since it never goes on the wire.
+std::string ResolveRelativePath(const std::string& BasePath, const std::string& Reference);
+
+// RFC 3986 section 5.2.4: "a/./b/../c" becomes "a/c"; never climbs above the root.
+std::string RemoveDotSegments(const std::string& Path);
+
+// A request target as it may stand in a request line: spaces, control bytes, bytes of 0x80 and
+// above, '"', '<' and '>' percent-encoded; every other byte, '%' included, left as it is.
+std::string EncodeRequestTarget(const std::string& Target);

@@ -42,6 +42,19 @@ inline std::string RequestBytes(const std::vector<std::string>& Lines) {
     return S + "\r\n";
 }
 
+// The Host line of a request to a test server: its port is never the default one.
+inline std::string LoopbackHost(const TTestServer& Server) {
+    return "Host: 127.0.0.1:" + Server.PortText();
+}
+
+// Lines with every "<port>" standing for Port.
+inline std::vector<std::string> WithPort(std::vector<std::string> Lines, uint16_t Port) {
+    for (auto& L : Lines)
+        if (const size_t At = L.find("<port>"); At != std::string::npos)
+            L.replace(At, 6, std::to_string(Port));
+    return Lines;
+}
+
 // "<code> <message>" of the EHttpException that Get raised, or "" when it returned.
 inline std::string GetFailure(THttpCli& Http) {
     try {

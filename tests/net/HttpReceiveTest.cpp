@@ -38,7 +38,7 @@ TEST_F(HttpTest, EventOrderOfASuccessfulGet) {
                                            "State3",
                                            "HeaderBegin",
                                            "Cmd GET / HTTP/1.0",
-                                           "Cmd Host: 127.0.0.1",
+                                           "Cmd " + LoopbackHost(Server),
                                            "HeaderEnd",
                                            "Cmd ",
                                            "HeaderBegin",
@@ -109,16 +109,27 @@ TEST_F(HttpTest, AnExeServedAsHtmlIsStoredAsHtm) {
     }
 }
 
-TEST_F(HttpTest, Status404ClosesTheConnectionAndGetRaisesItsPhrase) {
-    // Only the client's close ends this response.
-    Server.AddScript(
-        Reply("HTTP/1.1 404 Not Found\r\nX-After: 1\r\n\r\nbody", {}, TTestServer::AwaitPeerClose));
+TEST_F(HttpTest, AnErrorStatusReadsTheWholeHeaderThenClosesAndGetRaisesItsPhrase) {
+    // Only the client's close ends these responses; their bodies are no documents.
+    Server.AddScript(Reply("HTTP/1.1 404 Not Found\r\nX-After: 1\r\nLocation: /elsewhere\r\n\r\nbody",
+                           {}, TTestServer::AwaitPeerClose));
+    Server.AddScript(Reply("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Club\"\r\n"
+                           "WWW-Authenticate: Digest realm=\"Club\"\r\n\r\nlogin first",
+                           {12, 50}, TTestServer::AwaitPeerClose));
     Http.SetURL(UrlOf(Server, "/missing"));
     RecordEvents(Http);
     EXPECT_EQ(GetFailure(Http), "404 Not Found");
     EXPECT_EQ(Http.StatusCode(), 404);
-    EXPECT_EQ(Http.RcvdHeader().Items(), std::vector<std::string>{"HTTP/1.1 404 Not Found"});
+    EXPECT_EQ(Http.RcvdHeader().Items(),
+              (std::vector<std::string>{"HTTP/1.1 404 Not Found", "X-After: 1",
+                                        "Location: /elsewhere"}));
+    EXPECT_EQ(Server.Connections(), 1);  // an error's location is not followed
+
+    EXPECT_EQ(GetFailure(Http), "401 Unauthorized");
+    EXPECT_EQ(Http.AuthChallenges().Items(),
+              (std::vector<std::string>{"Basic realm=\"Club\"", "Digest realm=\"Club\""}));
     EXPECT_EQ(std::count(Events.begin(), Events.end(), "DocBegin"), 0);
+    EXPECT_EQ(Body.Data(), "");
 }
 
 TEST_F(HttpTest, StatusesBelow400ReturnNormally) {

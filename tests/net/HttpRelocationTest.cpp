@@ -28,22 +28,32 @@ std::string HostLine(const std::string& Request) {
 
 TEST_F(HttpTest, RelocationWithoutProxyFollowsEveryForm) {
     struct Case {
-        std::string Location;  // "<other>" stands for the other server's port
+        std::string Location;  // "<first>" and "<other>" stand for the two servers' ports
         bool OnOther;
         std::string RequestLine, Host;
     } Cases[] = {
-        {"/new/page.htm", false, "GET /new/page.htm HTTP/1.0", "Host: 127.0.0.1"},
-        {"page.htm", false, "GET http://127.0.0.1/page.htm HTTP/1.0", "Host: 127.0.0.1"},
-        {":<other>/y", true, "GET http://127.0.0.1/y HTTP/1.0", "Host: 127.0.0.1"},
-        {"http://localhost:<other>/x?q", true, "GET /x?q HTTP/1.0", "Host: localhost"},
+        {"/new/page.htm", false, "GET /new/page.htm HTTP/1.0", "Host: 127.0.0.1:<first>"},
+        // Relative references are resolved against the URL the response came for.
+        {"page.htm", false, "GET /first/page.htm HTTP/1.0", "Host: 127.0.0.1:<first>"},
+        {"../page.htm", false, "GET /page.htm HTTP/1.0", "Host: 127.0.0.1:<first>"},
+        {"sub/./x/../p.htm?v=1#top", false, "GET /first/sub/p.htm?v=1 HTTP/1.0",
+         "Host: 127.0.0.1:<first>"},
+        {"?page=2", false, "GET /first/doc.txt?page=2 HTTP/1.0", "Host: 127.0.0.1:<first>"},
+        {":<other>/y", true, "GET /y HTTP/1.0", "Host: 127.0.0.1:<other>"},
+        {"http://localhost:<other>/x?q", true, "GET /x?q HTTP/1.0", "Host: localhost:<other>"},
         // An absolute URL that ends at its host means "/" there.
-        {"http://localhost:<other>", true, "GET / HTTP/1.0", "Host: localhost"},
+        {"http://localhost:<other>", true, "GET / HTTP/1.0", "Host: localhost:<other>"},
+        {"//localhost:<other>/n", true, "GET /n HTTP/1.0", "Host: localhost:<other>"},
     };
     for (auto& C : Cases) {
         TTestServer First, Other;
         Other.AddScript(Reply(Doc));
-        if (const size_t At = C.Location.find("<other>"); At != std::string::npos)
-            C.Location.replace(At, 7, Other.PortText());
+        for (std::string* Text : {&C.Location, &C.Host}) {
+            for (const auto& [Mark, Port] : {std::pair{"<first>", First.PortText()},
+                                            std::pair{"<other>", Other.PortText()}})
+                if (const size_t At = Text->find(Mark); At != std::string::npos)
+                    Text->replace(At, 7, Port);
+        }
         RedirectOnce(First, C.Location);
         THttpCli H;
         TMemoryStream Got;
@@ -71,12 +81,16 @@ TEST_F(HttpTest, RelocationWithoutProxyFollowsEveryForm) {
 
 TEST_F(HttpTest, RelocationThroughAProxyChangesOnlyTheTarget) {
     const struct {
-        std::string Location, RequestLine;
+        std::string Location, RequestLine, Host = "Host: origin.invalid";
     } Cases[] = {
         {"/new", "GET http://origin.invalid/new HTTP/1.0"},
-        {"page.htm", "GET http://origin.invalid/page.htm HTTP/1.0"},
-        {"http://other.invalid/z", "GET http://other.invalid/z HTTP/1.0"},
-        {"http://other.invalid", "GET http://other.invalid/ HTTP/1.0"},
+        {"page.htm", "GET http://origin.invalid/a/page.htm HTTP/1.0"},
+        {"../page.htm", "GET http://origin.invalid/page.htm HTTP/1.0"},
+        // The Host line names the server the target names.
+        {"http://other.invalid/z", "GET http://other.invalid/z HTTP/1.0", "Host: other.invalid"},
+        {"http://other.invalid", "GET http://other.invalid/ HTTP/1.0", "Host: other.invalid"},
+        {"http://other.invalid:8081/z", "GET http://other.invalid:8081/z HTTP/1.0",
+         "Host: other.invalid:8081"},
     };
     for (const auto& C : Cases) {
         TTestServer Proxy;
@@ -87,7 +101,7 @@ TEST_F(HttpTest, RelocationThroughAProxyChangesOnlyTheTarget) {
         EXPECT_EQ(GetFailure(H), "") << C.Location;
         ASSERT_EQ(Proxy.Connections(), 2) << C.Location;
         EXPECT_EQ(FirstLine(Proxy.Received(1)), C.RequestLine) << C.Location;
-        EXPECT_EQ(HostLine(Proxy.Received(1)), "Host: origin.invalid") << C.Location;
+        EXPECT_EQ(HostLine(Proxy.Received(1)), C.Host) << C.Location;
         EXPECT_EQ(H.DocName(), "b.htm");
     }
 }

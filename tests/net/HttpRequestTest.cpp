@@ -20,15 +20,15 @@ TEST_F(HttpTest, RequestHeaderLinesInTheirFixedOrder) {
          [](THttpCli& H, uint16_t Port) {
              H.SetURL("http://127.0.0.1:" + std::to_string(Port) + "/dir/file.htm");
          },
-         {"GET /dir/file.htm HTTP/1.0", "Host: 127.0.0.1"}},
+         {"GET /dir/file.htm HTTP/1.0", "Host: 127.0.0.1:<port>"}},
         {"no path",
          [](THttpCli& H, uint16_t Port) { H.SetURL("http://127.0.0.1:" + std::to_string(Port)); },
-         {"GET / HTTP/1.0", "Host: 127.0.0.1"}},
+         {"GET / HTTP/1.0", "Host: 127.0.0.1:<port>"}},
         {"credentials in the URL",
          [](THttpCli& H, uint16_t Port) {
              H.SetURL("http://user:pa:ss@127.0.0.1:" + std::to_string(Port) + "/x");
          },
-         {"GET /x HTTP/1.0", "Host: 127.0.0.1", "Authorization: Basic dXNlcjpwYTpzcw=="}},
+         {"GET /x HTTP/1.0", "Host: 127.0.0.1:<port>", "Authorization: Basic dXNlcjpwYTpzcw=="}},
         {"every optional line",
          [](THttpCli& H, uint16_t Port) {
              H.SetURL("http://127.0.0.1:" + std::to_string(Port) + "/q?a=1");
@@ -42,7 +42,7 @@ TEST_F(HttpTest, RequestHeaderLinesInTheirFixedOrder) {
              H.SetProxyUsername("ignored without a proxy");
          },
          {"GET /q?a=1 HTTP/1.0", "From: me@club.example", "Referer: http://club.example/",
-          "User-Agent: Kelvara", "Host: 127.0.0.1", "Pragma: no-cache",
+          "User-Agent: Kelvara", "Host: 127.0.0.1:<port>", "Pragma: no-cache",
           "If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT",
           "Authorization: Basic dTo=", "Cookie: k=v"}},
         {"proxy with host and port",
@@ -51,7 +51,8 @@ TEST_F(HttpTest, RequestHeaderLinesInTheirFixedOrder) {
              H.SetProxy("pu:pp@127.0.0.1:" + std::to_string(Port));
              H.SetProxyPort("1");
          },
-         {"GET http://origin.invalid/a/b.htm HTTP/1.0", "Host: origin.invalid"}},
+         // A port other than 80 is part of the server's name, in the target and the Host line.
+         {"GET http://origin.invalid:8080/a/b.htm HTTP/1.0", "Host: origin.invalid:8080"}},
         {"proxy by bare host, on ProxyPort, with credentials",
          [](THttpCli& H, uint16_t Port) {
              H.SetURL("origin.invalid/x");
@@ -70,7 +71,7 @@ TEST_F(HttpTest, RequestHeaderLinesInTheirFixedOrder) {
         C.Setup(H, S.Port());
         EXPECT_EQ(GetFailure(H), "") << C.What;
         ASSERT_EQ(S.Connections(), 1) << C.What;
-        EXPECT_EQ(S.Received(0), RequestBytes(C.Lines)) << C.What;
+        EXPECT_EQ(S.Received(0), RequestBytes(WithPort(C.Lines, S.Port()))) << C.What;
     }
 }
 
@@ -82,7 +83,7 @@ TEST_F(HttpTest, UrlCredentialsStayForLaterRequests) {
     EXPECT_EQ(Http.Password(), "pw");
     Http.SetURL(UrlOf(Server, "/y"));
     Http.Get();
-    EXPECT_EQ(Server.Received(1), RequestBytes({"GET /y HTTP/1.0", "Host: 127.0.0.1",
+    EXPECT_EQ(Server.Received(1), RequestBytes({"GET /y HTTP/1.0", LoopbackHost(Server),
                                                 "Authorization: Basic dXNlcjpwdw=="}));
 }
 
@@ -97,7 +98,7 @@ TEST_F(HttpTest, CommandsReportEveryLineWithHeaderEndBeforeTheBlankOne) {
                                            "State3",
                                            "HeaderBegin",
                                            "Cmd HEAD /c HTTP/1.0",
-                                           "Cmd Host: 127.0.0.1",
+                                           "Cmd " + LoopbackHost(Server),
                                            "HeaderEnd",
                                            "Cmd ",
                                            "HeaderBegin",
@@ -107,7 +108,7 @@ TEST_F(HttpTest, CommandsReportEveryLineWithHeaderEndBeforeTheBlankOne) {
                                            "State0",
                                            "RequestDone"};
     EXPECT_EQ(Events, Want);
-    EXPECT_EQ(Server.Received(0), RequestBytes({"HEAD /c HTTP/1.0", "Host: 127.0.0.1"}));
+    EXPECT_EQ(Server.Received(0), RequestBytes({"HEAD /c HTTP/1.0", LoopbackHost(Server)}));
     EXPECT_EQ(DoneType, httpHead);
     EXPECT_EQ(DoneError, 0);
 }
@@ -131,7 +132,7 @@ TEST_F(HttpTest, PostSendsTheStreamFromItsPositionInChunksOfAtMost8192) {
 
     EXPECT_EQ(Server.Received(0), RequestBytes({"POST /form HTTP/1.0",
                                                 "Content-Type: application/x-www-form-urlencoded",
-                                                "Host: 127.0.0.1", "Content-Length: 20000"}) +
+                                                LoopbackHost(Server), "Content-Length: 19900"}) +
                                       Data.substr(100));
     const std::vector<std::string> Sending(Events.begin() + 2, Events.begin() + 7);
     EXPECT_EQ(Sending, (std::vector<std::string>{"SendBegin", "SendData 8192", "SendData 8192",
@@ -152,7 +153,7 @@ TEST_F(HttpTest, PostOfAnEmptyStreamSendsLengthZeroAndEndsAtOnce) {
     Http.OnCommand = nullptr;
     RunAsync(httpPost);
     EXPECT_EQ(Server.Received(0),
-              RequestBytes({"POST /form HTTP/1.0", "Host: 127.0.0.1", "Content-Length: 0"}));
+              RequestBytes({"POST /form HTTP/1.0", LoopbackHost(Server), "Content-Length: 0"}));
     EXPECT_EQ(std::vector<std::string>(Events.begin() + 2, Events.begin() + 4),
               (std::vector<std::string>{"SendBegin", "SendEnd"}));
 }
