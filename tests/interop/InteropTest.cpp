@@ -22,7 +22,6 @@
 
 #include "core/Streams.h"
 #include "net/HttpProt.h"
-#include "net/HttpUrl.h"
 #include "support/ChildProcess.h"
 #include "support/Pump.h"
 #include "support/TestServer.h"
