@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -29,8 +30,15 @@ TChildProcess::TChildProcess(const std::vector<std::string>& Argv) {
 
 TChildProcess::~TChildProcess() {
     if (Pid <= 0) return;
-    kill(Pid, SIGTERM);
+    RequestStop();
     waitpid(Pid, nullptr, 0);
+}
+
+void TChildProcess::RequestStop() {
+    // Once only: a second signal makes some servers (squid) skip their orderly exit.
+    if (Pid <= 0 || StopRequested) return;
+    StopRequested = true;
+    kill(Pid, SIGTERM);
 }
 
 bool TChildProcess::WaitForPort(uint16_t Port, unsigned TimeoutMs) {
@@ -51,6 +59,39 @@ bool TChildProcess::WaitForPort(uint16_t Port, unsigned TimeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+std::string RunProgram(const std::vector<std::string>& Argv, int* ExitCode) {
+    if (ExitCode) *ExitCode = -1;
+    std::vector<char*> Args;
+    for (const auto& A : Argv) Args.push_back(const_cast<char*>(A.c_str()));
+    Args.push_back(nullptr);
+    int Pipe[2];
+    if (pipe(Pipe) != 0) return "";
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
+    posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
+    posix_spawn_file_actions_addclose(&Actions, Pipe[1]);
+    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t Child = -1;
+    const bool Started =
+        posix_spawnp(&Child, Args[0], &Actions, nullptr, Args.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&Actions);
+    close(Pipe[1]);
+    std::string Output;
+    char Buffer[4096];
+    for (ssize_t N; Started && (N = read(Pipe[0], Buffer, sizeof Buffer)) != 0;) {
+        if (N > 0)
+            Output.append(Buffer, static_cast<size_t>(N));
+        else if (errno != EINTR)
+            break;
+    }
+    close(Pipe[0]);
+    int Status = 0;
+    if (Started && waitpid(Child, &Status, 0) == Child && WIFEXITED(Status) && ExitCode)
+        *ExitCode = WEXITSTATUS(Status);
+    return Output;
 }
 
 std::string FindProgram(const std::string& Program) {

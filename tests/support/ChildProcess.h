@@ -16,12 +16,21 @@ public:
     TChildProcess& operator=(const TChildProcess&) = delete;
 
     bool Running() const { return Pid > 0; }
+    // Asks the program to end without waiting for it, so that several can wind down together;
+    // the destructor then only waits.
+    void RequestStop();
     // Waits up to TimeoutMs for something to accept connections on 127.0.0.1:Port.
     bool WaitForPort(uint16_t Port, unsigned TimeoutMs = 10000);
 
 private:
     pid_t Pid = -1;
+    bool StopRequested = false;
 };
+
+// Runs Argv (searched on PATH) to its end and returns what it wrote on its standard output; its
+// errors are thrown away. ExitCode, when given, gets its exit status, or -1 when it did not start
+// or was killed.
+std::string RunProgram(const std::vector<std::string>& Argv, int* ExitCode = nullptr);
 
 // The full name of Program on PATH (the system folders included), or "" when it is missing.
 std::string FindProgram(const std::string& Program);
