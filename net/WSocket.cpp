@@ -2,6 +2,7 @@
 // connecting, listening, closing and error reporting.
 #include "net/WSocket.h"
 
+#include "net/TlsSession.h"
 #include "net/WinsockLibrary.h"
 
 namespace {
@@ -99,15 +100,21 @@ void TCustomWSocket::HandleSocketNotification(const TMessage& Message) {
     if (FHSocket == INVALID_SOCKET || Message.WParam != FHSocket || FPaused) return;
     const int Event = WSAGETSELECTEVENT(Message.LParam);
     const auto Error = static_cast<uint16_t>(WSAGETSELECTERROR(Message.LParam));
+    if (FTls && !FTls->Established()) return TlsHandshakeStep(Event);
     if (Event & FD_CONNECT) {
+        if (Error == 0 && FTlsEnabled && FSocketType == SOCK_STREAM) return BeginTls();
         ChangeState(wsConnected);
         DoSessionConnected(Error);
         if (Error != 0 && FState != wsClosed) Close();
     }
-    if (Event & FD_READ) ProcessReadNotification(Error);
+    if (Event & FD_READ) {
+        if (FTls) TlsReadNotified();
+        ProcessReadNotification(Error);
+    }
     // What a handler or a failed send closed is over: it gets no more events from this message.
     const SOCKET Handle = FHSocket;
     if (Event & FD_WRITE) {
+        if (FTls) TlsWriteNotified();
         TryToSend();
         if (FAllSent && OnDataSent && FHSocket == Handle) DoDataSent(Error);
     }
@@ -129,7 +136,10 @@ void TCustomWSocket::ChangeState(TSocketState NewState) {
     FState = NewState;
     // Bytes queued for a connection leave with it: they must never go out ahead of the next
     // connection's data.
-    if (NewState == wsClosed) DropSendQueue();
+    if (NewState == wsClosed) {
+        DropSendQueue();
+        EndTls();
+    }
     DoChangeState(OldState, NewState);
     if (!FMultiThreaded && FWaitCtrl &&
         (NewState == FAwaitedState || (FAwaitedState == wsConnected && NewState == wsClosed)))
@@ -169,6 +179,7 @@ void TCustomWSocket::Connect() {
     if (!FPortAssigned) return ReportError("Connect: No Port Specified");
     if (!FAddrAssigned) return ReportError("Connect: No IP Address Specified");
     if (!FProtoAssigned) return ReportError("Connect: No Protocol Specified");
+    FTlsFailure.clear();
     if (!FAddrResolved) {
         FSockAddr.sin_addr.S_addr = ResolveHost(FAddrStr);
         FAddrResolved = true;
@@ -324,7 +335,10 @@ void TCustomWSocket::Disconnect(bool Graceful) {
         return;
     }
     if (FState == wsClosed) return;
-    if (Graceful) Shutdown(SD_BOTH);
+    if (Graceful) {
+        if (FTls) FTls->Close();
+        Shutdown(SD_BOTH);
+    }
     const SOCKET Handle = FHSocket;
     FHSocket = INVALID_SOCKET;
     while (Winsock().closesocket(Handle) != 0) {

@@ -16,6 +16,8 @@
 #include "platform/Windows.h"
 #include "platform/Winsock.h"
 
+class TTlsSession;
+
 // The English text of a socket-library error code; "Not a WinSock error" for any other value.
 std::string SocketErrorText(int32_t ErrCode);
 
@@ -123,6 +125,24 @@ public:
     virtual void ReadLine(int32_t Timeout, std::string& Buffer);
     virtual void AwaitClose();
 
+    // TLS (WSocketTls.cpp). With TLS enabled, a stream connection stays connecting after the TCP
+    // connection is made until the handshake is done: only then does the state become connected
+    // and OnSessionConnected fire, and from then on Send and Receive carry plaintext. A
+    // handshake that fails gives what a refused connection gives (OnSessionConnected with an
+    // error, then the close), with TlsFailure saying why. The server's certificate must chain to
+    // the system's trust store and name TlsHostName (Addr when that is empty).
+    bool TlsEnabled() const { return FTlsEnabled; }
+    void SetTlsEnabled(bool Value) { FTlsEnabled = Value; }
+    const std::string& TlsHostName() const { return FTlsHostName; }
+    void SetTlsHostName(const std::string& Value) { FTlsHostName = Value; }
+    // Secures a connection already made (the tunnel a proxy's CONNECT opened): the handshake
+    // runs over it and OnSessionConnected fires again when it ends, as above.
+    virtual void StartTls();
+    // True once a handshake has ended well, until the connection closes.
+    bool TlsEstablished() const;
+    // Why the last handshake or secure session failed, as a sentence a user can act on.
+    const std::string& TlsFailure() const { return FTlsFailure; }
+
     // Settings.
     bool MultiThreaded() const { return FMultiThreaded; }
     void SetMultiThreaded(bool Value) { FMultiThreaded = Value; }
@@ -223,6 +243,16 @@ private:
     void ReadLineStep();
     bool QueryReadable(uint32_t& Count);
 
+    void BeginTls();
+    void TlsHandshakeStep(int Event);
+    void TlsHandshakeEnded(bool Established);
+    int TlsReceive(void* Buffer, int BufferSize);
+    int TlsSend(const char* Data, int Len);
+    void TlsReadNotified();
+    void TlsWriteNotified();
+    void PostTlsNotification(long Event);
+    void EndTls();
+
     SOCKET FHSocket = INVALID_SOCKET;
     bool FPortAssigned = false;
     bool FAddrAssigned = false;
@@ -262,6 +292,11 @@ private:
     alignas(HOSTENT) char FDnsBuffer[MAXGETHOSTSTRUCT + 1] = {};
     HANDLE FDnsLookupHandle = nullptr;
     SOCKADDR_IN FSockAddr{};
+    bool FTlsEnabled = false;
+    std::string FTlsHostName;
+    std::string FTlsFailure;
+    // The secure session over the current connection; null on a plain one, which so pays nothing.
+    std::unique_ptr<TTlsSession> FTls;
 };
 
 // The published component: everything is in TCustomWSocket.

@@ -1,4 +1,7 @@
 // The send queue and the receive side.
+#include <algorithm>
+
+#include "net/TlsSession.h"
 #include "net/WSocket.h"
 #include "net/WinsockLibrary.h"
 
@@ -67,7 +70,8 @@ void TCustomWSocket::TryToSend() {
             FBufList.pop_front();
             continue;
         }
-        const int Written = FSocketType == SOCK_DGRAM
+        const int Written = FTls                       ? TlsSend(Data, Len)
+                            : FSocketType == SOCK_DGRAM
                                 ? Winsock().sendto(FHSocket, Data, Len, FSendFlagsValue,
                                                    AsSockAddr(FSockAddr), sizeof FSockAddr)
                                 : Winsock().send(FHSocket, Data, Len, FSendFlagsValue);
@@ -90,6 +94,7 @@ void TCustomWSocket::DropSendQueue() {
 }
 
 int TCustomWSocket::Receive(void* Buffer, int BufferSize) {
+    if (FTls) return TlsReceive(Buffer, BufferSize);
     const int Result = Winsock().recv(FHSocket, static_cast<char*>(Buffer), BufferSize, 0);
     if (Result < 0)
         FLastError = Winsock().WSAGetLastError();
@@ -110,7 +115,10 @@ int TCustomWSocket::ReceiveFrom(void* Buffer, int BufferSize, SOCKADDR_IN& From,
 
 bool TCustomWSocket::QueryReadable(uint32_t& Count) {
     Count = 0;
-    return Winsock().ioctlsocket(FHSocket, FIONREAD, &Count) == 0;
+    if (Winsock().ioctlsocket(FHSocket, FIONREAD, &Count) != 0) return false;
+    // Plaintext the secure session holds is readable too, though the socket has none.
+    if (FTls && FTls->HasPending()) Count += static_cast<uint32_t>(std::max(1, FTls->Pending()));
+    return true;
 }
 
 int32_t TCustomWSocket::RcvdCount() {
@@ -159,6 +167,7 @@ void TCustomWSocket::ProcessReadNotification(uint16_t Error) {
             else if (!DoDataAvailable(Error))
                 return;  // no handler: the bytes wait in the socket
             if (FLastError != 0 || FHSocket == INVALID_SOCKET) return;
+            if (FTls && !FTls->Established()) return;  // a handler began TLS: it is the reader now
             uint32_t Count;
             if (!QueryReadable(Count)) {
                 FLastError = Winsock().WSAGetLastError();
