@@ -165,7 +165,11 @@ private:
     // Every change goes through SetPhase.
     enum class TPhase : uint8_t {
         Idle,        // no request runs, or its end has run (State becomes ready by a message)
-        Connecting,  // looking the server up and connecting to it
+        Connecting,  // looking the server up and connecting to it (over TLS for https, the
+                     // handshake included)
+        Tunnelling,  // an https request through a proxy: CONNECT is out and the proxy's answer
+                     // is being read
+        Handshaking, // the proxy opened the tunnel and the TLS handshake runs inside it
         Sending,     // the request header is out and the POST body is going out; reply lines
                      // that arrive meanwhile are header lines
         Header,      // reading the reply header
@@ -202,6 +206,12 @@ private:
     void CheckResponseWhole(uint16_t Error);
     void AimRequest();
     std::string Authority() const;
+    bool Secure() const;
+    const char* DefaultPort() const;
+    bool Tunnelled() const { return Secure() && !FProxy.empty(); }
+    void SendTunnelRequest();
+    void ProcessTunnelLine();
+    void EndOfTunnelAnswer();
     void BecomeReadyAfterFailedStart();
     void CloseQuietly();
     void EndConnection();

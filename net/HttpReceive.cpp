@@ -52,7 +52,7 @@ void THttpCli::SocketDataAvailable(uint16_t) {
 bool THttpCli::ReceiveOnce() {
     if (FRcvCnt >= BufferSize - 1) {
         // Never ask the socket for nothing: it would keep notifying.
-        if (FState == httpWaitingHeader)
+        if (FState == httpWaitingHeader || FPhase == TPhase::Tunnelling)
             FailResponse("HTTP header line too long");
         else
             DropReceived();
@@ -89,9 +89,11 @@ void THttpCli::CutLines() {
             ProcessHeaderLine();
         else if (FPhase == TPhase::Body)
             ProcessBodyData();
+        else if (FPhase == TPhase::Tunnelling)
+            ProcessTunnelLine();
     }
     if (FRcvCnt >= BufferSize - 1) {
-        if (FState == httpWaitingHeader)
+        if (FState == httpWaitingHeader || FPhase == TPhase::Tunnelling)
             FailResponse("HTTP header line too long");
         else
             DropReceived();
@@ -118,6 +120,33 @@ void THttpCli::ProcessHeaderLine() {
                            Colon + 2 < FLastLine.size() ? FLastLine.substr(Colon + 2) : "");
     }
     if (OnHeaderData) OnHeaderData(this);
+}
+
+// The proxy's answer to CONNECT is no document's header: it only opens the tunnel or refuses.
+void THttpCli::ProcessTunnelLine() {
+    if (FLastLine.empty() && FHeaderLineCount > 0) return EndOfTunnelAnswer();
+    FHeaderBytes += static_cast<int32_t>(FLastLine.size()) + 2;
+    if (FHeaderBytes > MaxHeaderBytes)
+        return FailResponse("The proxy's answer to the tunnel request is too long");
+    if (FHeaderLineCount++ > 0) return;
+    if (!IsStatusLine(FLastLine))
+        return FailResponse("Invalid answer from the proxy to the tunnel request");
+    ProcessStatusLine();
+}
+
+void THttpCli::EndOfTunnelAnswer() {
+    if (FStatusCode < 200 || FStatusCode > 299)
+        return FailResponse("The proxy refused the tunnel to " + FHostname + " (" +
+                            std::to_string(FStatusCode) + " " + FReasonPhrase + ")");
+    // Nothing may come before the server's own first bytes, which only answer ours.
+    if (FRcvCnt > 0) return FailResponse("The proxy sent data ahead of the tunnel's");
+    FStatusCode = 0;
+    FReasonPhrase.clear();
+    FHeaderLineCount = 0;
+    FHeaderBytes = 0;
+    SetPhase(TPhase::Handshaking);
+    FCtrlSocket->SetTlsHostName(FHostname);
+    FCtrlSocket->StartTls();
 }
 
 void THttpCli::ProcessStatusLine() {
@@ -198,20 +227,29 @@ void THttpCli::FailResponse(const std::string& Reason) {
 bool THttpCli::Relocate(const std::string& Location) {
     std::string Target = Location;
     const std::string Scheme = UrlScheme(Target);
-    if (!Scheme.empty() && LowerCase(Scheme) != "http") {
-        // Followed as plain HTTP, a file: or https: address would reach the wrong server, or
-        // send in clear text what was meant to be private.
+    const std::string Protocol = LowerCase(Scheme);
+    if (!Scheme.empty() && Protocol != "http" && Protocol != "https") {
+        // Followed as HTTP, a file: or ftp: address would reach the wrong server.
         FailResponse("Relocation to an unsupported protocol (" + Scheme + ")");
         return false;
     }
-    if (!Scheme.empty() && Target.compare(Scheme.size() + 1, 2, "//") != 0)
-        Target.erase(0, Scheme.size() + 1);  // "http:page.htm" is a relative reference
+    if (!Scheme.empty() && Target.compare(Scheme.size() + 1, 2, "//") != 0) {
+        // "http:page.htm" is a relative reference; with the other scheme it names no server,
+        // and taken as relative it would send in clear text what was meant to be private.
+        if (Protocol != LowerCase(FProto)) {
+            FailResponse("Relocation to an address without a server (" + Location + ")");
+            return false;
+        }
+        Target.erase(0, Scheme.size() + 1);
+    }
+    const bool NetworkPath = Target.compare(0, 2, "//") == 0;
     const TUrlParts Url = ParseURL(Target);
     if (Target.front() == '/' && Target.compare(0, 2, "//") != 0) {
         FUrlPath = Target;  // taken as it stands
     } else if (NamesServer(Target, Url)) {
-        // Another server: its own port (the default unless named), "/" when it ends at the host.
-        FProto = Url.Proto;
+        // Another server: its own port (the scheme's default unless named, never the previous
+        // one), "/" when it ends at the host; "//host" keeps the scheme.
+        if (!NetworkPath) FProto = Url.Proto;
         FHostname = Url.Host;
         FHostPort = Url.Port;
         FUrlPath = Url.Path.empty() ? "/" : Url.Path;

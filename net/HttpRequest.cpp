@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/Text.h"
 #include "net/HttpProt.h"
 #include "net/WSocket.h"
 
@@ -59,25 +60,38 @@ void THttpCli::SplitRequestUrl() {
 }
 
 // The server as the Host line and a proxy's request target name it: the port only when it is
-// not the default, so that every request to port 80 reads as it always has.
+// not the scheme's default, so that every request to port 80 reads as it always has.
 std::string THttpCli::Authority() const {
     std::string A = FHostname;
-    if (!FHostPort.empty() && FHostPort != "80") A.append(":").append(FHostPort);
+    if (!FHostPort.empty() && FHostPort != DefaultPort()) A.append(":").append(FHostPort);
     return A;
 }
 
-// The request target and the peer to connect to, from the URL being fetched and the proxy.
+bool THttpCli::Secure() const {
+    return LowerCase(FProto) == "https";
+}
+
+const char* THttpCli::DefaultPort() const {
+    return Secure() ? "443" : "80";
+}
+
+// The request target and the peer to connect to, from the URL being fetched and the proxy. An
+// https request names only its path: through a proxy it travels inside a tunnel to the server.
 void THttpCli::AimRequest() {
-    if (FProxy.empty()) {
+    if (FProxy.empty() || Secure()) {
         FPath = FUrlPath;
         // Not an assignment of "/": g++ 12 sees a false overlap (-Wrestrict) in that one.
         if (FPath.empty()) FPath.push_back('/');
+    }
+    if (FProxy.empty()) {
         FConnectHost = FHostname;
-        FConnectPort = FHostPort.empty() ? "80" : FHostPort;
+        FConnectPort = FHostPort.empty() ? DefaultPort() : FHostPort;
         return;
     }
-    FPath = FProto;
-    FPath.append("://").append(Authority()).append(FUrlPath);
+    if (!Secure()) {
+        FPath = FProto;
+        FPath.append("://").append(Authority()).append(FUrlPath);
+    }
     const TUrlParts ProxyUrl = ParseURL(FProxy);
     FConnectHost = ProxyUrl.Host;
     FConnectPort = ProxyUrl.Port.empty() ? FProxyPort : ProxyUrl.Port;
@@ -116,6 +130,9 @@ void THttpCli::ConnectToServer() {
         FCtrlSocket->SetAddr(FCtrlSocket->DnsResult());
         FCtrlSocket->SetPort(FConnectPort);
         FCtrlSocket->SetProto("tcp");
+        // Through a proxy the connection is secured only once the tunnel is open.
+        FCtrlSocket->SetTlsEnabled(Secure() && FProxy.empty());
+        FCtrlSocket->SetTlsHostName(FHostname);
         FCtrlSocket->Connect();
     } catch (const Exception&) {
         const int32_t Err = FCtrlSocket->LastError();
@@ -129,8 +146,21 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
     NoteActivity();
     if (FState != httpNotConnected) return;
     if (Error != 0) {
-        NoteFailure(SocketErrorText(Error) + " (Error #" + std::to_string(Error) + ")");
+        const std::string& TlsFailure = FCtrlSocket->TlsFailure();
+        NoteFailure(!TlsFailure.empty()
+                        ? TlsFailure
+                        : SocketErrorText(Error) + " (Error #" + std::to_string(Error) + ")");
         SocketSessionClosed(0);
+        return;
+    }
+    if (FPhase == TPhase::Connecting && Tunnelled()) {
+        try {
+            SetPhase(TPhase::Tunnelling);
+            SendTunnelRequest();
+        } catch (...) {
+            NoteFailure("The tunnel request could not be sent to the proxy");
+            EndConnection();
+        }
         return;
     }
     try {
@@ -190,11 +220,31 @@ void THttpCli::SendRequest(const std::string& Method, const std::string& Version
         SendCommand("If-Modified-Since: " + FormatHttpDate(FModifiedSince) + " GMT");
     if (!FUsername.empty())
         SendCommand("Authorization: Basic " + Base64Encode(FUsername + ":" + FPassword));
-    if (!FProxy.empty() && !FProxyUsername.empty())
+    // Inside a tunnel the request goes to the server, which must never see the proxy's password.
+    if (!FProxy.empty() && !Tunnelled() && !FProxyUsername.empty())
         SendCommand("Proxy-Authorization: Basic " +
                     Base64Encode(FProxyUsername + ":" + FProxyPassword));
     if (!FCookie.empty()) SendCommand("Cookie: " + FCookie);
     TriggerHeaderEnd();
+    SendCommand("");
+    const std::string& Bytes = FRequestStream.Data();
+    FCtrlSocket->Send(Bytes.data(), static_cast<int32_t>(Bytes.size()));
+    FRequestStream.Clear();
+}
+
+// The proxy is asked for a tunnel to the server's port; its answer is read as header lines.
+void THttpCli::SendTunnelRequest() {
+    const std::string Target = FHostname + ":" + (FHostPort.empty() ? DefaultPort() : FHostPort);
+    FHeaderLineCount = 0;
+    FHeaderBytes = 0;
+    FStatusCode = 0;
+    FRequestStream.Clear();
+    SendCommand("CONNECT " + Target + " HTTP/1.0");
+    SendCommand("Host: " + Target);
+    if (!FAgent.empty()) SendCommand("User-Agent: " + FAgent);
+    if (!FProxyUsername.empty())
+        SendCommand("Proxy-Authorization: Basic " +
+                    Base64Encode(FProxyUsername + ":" + FProxyPassword));
     SendCommand("");
     const std::string& Bytes = FRequestStream.Data();
     FCtrlSocket->Send(Bytes.data(), static_cast<int32_t>(Bytes.size()));
@@ -236,7 +286,12 @@ void THttpCli::SocketSessionClosed(uint16_t Error) {
 // The server's orderly close ends the body, as HTTP/1.0 has it; a connection that ends any
 // other way before the response is whole is a failure, never a document taken as complete.
 void THttpCli::CheckResponseWhole(uint16_t Error) {
-    if (FPhase == TPhase::Sending || FPhase == TPhase::Header) {
+    if (FPhase == TPhase::Tunnelling) {
+        NoteFailure("The proxy closed the connection before it answered the tunnel request",
+                    Error);
+    } else if (FPhase == TPhase::Handshaking) {
+        NoteFailure("Connection closed during the secure handshake through the proxy", Error);
+    } else if (FPhase == TPhase::Sending || FPhase == TPhase::Header) {
         if (FStatusCode >= 400) return;  // the error status is the request's end
         NoteFailure(Error != 0 ? "Connection reset before the end of the response header"
                                : "Connection closed before the end of the response header",
