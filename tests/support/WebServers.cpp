@@ -18,8 +18,11 @@ std::unique_ptr<TChildProcess> StartAndWait(const std::vector<std::string>& Argv
 
 }  // namespace
 
-std::unique_ptr<TChildProcess> StartNginx(const std::filesystem::path& Dir, uint16_t Port,
-                                          const std::string& Directives) {
+namespace {
+
+std::unique_ptr<TChildProcess> StartNginxListening(const std::filesystem::path& Dir, uint16_t Port,
+                                                   const std::string& Listen,
+                                                   const std::string& Directives) {
     const std::string Nginx = FindProgram("nginx");
     if (Nginx.empty()) return nullptr;
     const std::string D = Dir.string();
@@ -31,9 +34,25 @@ std::unique_ptr<TChildProcess> StartNginx(const std::filesystem::path& Dir, uint
         << "  client_body_temp_path " << D << "/body; proxy_temp_path " << D << "/proxy;\n"
         << "  fastcgi_temp_path " << D << "/fcgi; uwsgi_temp_path " << D << "/uwsgi;\n"
         << "  scgi_temp_path " << D << "/scgi;\n"
-        << "  server { listen 127.0.0.1:" << Port << "; root " << D << "/www;\n"
+        << "  server { listen 127.0.0.1:" << Port << Listen << "; root " << D << "/www;\n"
         << Directives << "\n  }\n}\n";
     return StartAndWait({Nginx, "-p", D, "-c", (Dir / "nginx.conf").string()}, Port);
+}
+
+}  // namespace
+
+std::unique_ptr<TChildProcess> StartNginx(const std::filesystem::path& Dir, uint16_t Port,
+                                          const std::string& Directives) {
+    return StartNginxListening(Dir, Port, "", Directives);
+}
+
+std::unique_ptr<TChildProcess> StartNginxTls(const std::filesystem::path& Dir, uint16_t Port,
+                                             const std::filesystem::path& Cert,
+                                             const std::filesystem::path& Key,
+                                             const std::string& Directives) {
+    return StartNginxListening(Dir, Port, " ssl",
+                               "ssl_certificate " + Cert.string() + "; ssl_certificate_key " +
+                                   Key.string() + ";\n" + Directives);
 }
 
 std::unique_ptr<TChildProcess> StartPythonEchoServer(uint16_t Port) {

@@ -14,6 +14,11 @@
 
 std::unique_ptr<TChildProcess> StartNginx(const std::filesystem::path& Dir, uint16_t Port,
                                           const std::string& Directives = "");
+// nginx serving TLS only, with the certificate and key given.
+std::unique_ptr<TChildProcess> StartNginxTls(const std::filesystem::path& Dir, uint16_t Port,
+                                             const std::filesystem::path& Cert,
+                                             const std::filesystem::path& Key,
+                                             const std::string& Directives = "");
 // python's http.server serving Root.
 std::unique_ptr<TChildProcess> StartPythonServer(const std::filesystem::path& Root, uint16_t Port);
 // A form handler on python's http.server: a POST to /moved is answered "307" to /echo, any other

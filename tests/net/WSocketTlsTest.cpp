@@ -1,0 +1,166 @@
+// The socket component's TLS over real peers: the states and events of a plain connection, a
+// handshake's failure as a refused connection, TLS begun on a connection already made, and the
+// close_notify that ends a session.
+#include <gmock/gmock.h>
+
+#include "SocketTestKit.h"
+#include "TlsFixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const TStrings PlainSequence = {"closed>opened", "opened>connecting", "connecting>connected",
+                                "connected>closed"};
+
+// A component that records its events and gathers what it receives.
+struct TRecordedSocket {
+    TRecordedSocket() {
+        RecordStates(Socket, States);
+        Socket.OnSessionConnected = [this](TObject*, uint16_t Error) {
+            Events.push_back("connected " + std::to_string(Error));
+            if (Error == 0 && !Request.empty()) Socket.SendStr(Request);
+        };
+        Socket.OnDataAvailable = [this](TObject*, uint16_t) { Got += ReceiveAll(Socket); };
+        Socket.OnSessionClosed = [this](TObject*, uint16_t Error) {
+            Events.push_back("closed " + std::to_string(Error));
+        };
+    }
+    void Connect(uint16_t Port, bool Tls) {
+        Socket.SetTlsEnabled(Tls);
+        Socket.SetTlsHostName("localhost");
+        ConnectLoopback(Socket, std::to_string(Port));
+    }
+    TWSocket Socket;
+    TStrings States, Events;
+    std::string Request, Got;
+};
+
+std::string GetRequest(const std::string& Path) {
+    return "GET " + Path + " HTTP/1.0\r\nHost: localhost\r\n\r\n";
+}
+
+}  // namespace
+
+using WSocketTlsTest = TlsTest;
+
+TEST_F(WSocketTlsTest, ASecureConnectionGivesThePlainStatesAndEvents) {
+    uint16_t TlsPort = 0, PlainPort = 0;
+    const auto Secure = Serve(&Certs()->Good, TlsPort);
+    const auto Plain = Serve(nullptr, PlainPort);
+    ASSERT_TRUE(Secure && Plain);
+    TRecordedSocket S, P;
+    S.Request = P.Request = GetRequest("/doc.bin");
+    S.Connect(TlsPort, true);
+    P.Connect(PlainPort, false);
+    EXPECT_EQ(S.Socket.State(), wsConnecting);
+    ASSERT_TRUE(PumpUntil([&] { return S.Socket.State() == wsConnected; }));
+    EXPECT_TRUE(S.Socket.TlsEstablished());
+    ASSERT_TRUE(PumpUntil([&] { return S.Socket.ReadCount() > 0; }));
+    EXPECT_EQ(S.Socket.ReadCount(), static_cast<int64_t>(S.Got.size()));
+    ASSERT_TRUE(PumpUntil([&] {
+        return S.Socket.State() == wsClosed && P.Socket.State() == wsClosed;
+    }, 10000));
+    EXPECT_EQ(S.States, PlainSequence);
+    EXPECT_EQ(S.States, P.States);
+    EXPECT_EQ(S.Events, P.Events);
+    EXPECT_EQ(S.Events, (TStrings{"connected 0", "closed 0"}));
+    ASSERT_THAT(S.Got, StartsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(S.Got.substr(S.Got.find("\r\n\r\n") + 4) == Document());
+    EXPECT_EQ(S.Socket.TlsFailure(), "");
+}
+
+TEST_F(WSocketTlsTest, AFailedHandshakeGivesTheEventsOfARefusedConnection) {
+    uint16_t Port = 0;
+    const auto Server = Serve(&Certs()->WrongHost, Port);
+    ASSERT_TRUE(Server);
+    TRecordedSocket S;
+    S.Request = GetRequest("/doc.bin");
+    S.Connect(Port, true);
+    ASSERT_TRUE(PumpUntil([&] { return S.Socket.State() == wsClosed; }));
+    PumpFor(50);
+    EXPECT_EQ(S.States, PlainSequence);
+    EXPECT_EQ(S.Events, (TStrings{"connected " + std::to_string(WSAECONNABORTED), "closed 0"}));
+    EXPECT_THAT(S.Socket.TlsFailure(), HasSubstr("issued for another host name"));
+    EXPECT_EQ(S.Got, "");
+    // The next connection starts with no failure of its own.
+    const auto Good = Serve(&Certs()->Good, Port);
+    ASSERT_TRUE(Good);
+    S.Events.clear();
+    S.Connect(Port, true);
+    ASSERT_TRUE(PumpUntil([&] { return !S.Events.empty(); }));
+    EXPECT_EQ(S.Events.front(), "connected 0");
+    EXPECT_EQ(S.Socket.TlsFailure(), "");
+}
+
+// A tunnel's way: a plain connection first, then TLS over it; the session is connected again
+// once the handshake is done, and the state never leaves connected.
+TEST_F(WSocketTlsTest, TlsBegunOnAConnectionAlreadyMadeConnectsTheSessionAgain) {
+    uint16_t Port = 0;
+    const auto Server = Serve(&Certs()->Good, Port);
+    ASSERT_TRUE(Server);
+    TRecordedSocket S;
+    S.Connect(Port, false);
+    ASSERT_TRUE(PumpUntil([&] { return S.Socket.State() == wsConnected; }));
+    EXPECT_FALSE(S.Socket.TlsEstablished());
+    S.Request = GetRequest("/doc.bin");
+    S.Socket.StartTls();
+    EXPECT_EQ(Raised([&] { S.Socket.StartTls(); }),
+              "StartTls: The connection is secured already");
+    ASSERT_TRUE(PumpUntil([&] { return S.Socket.State() == wsClosed; }, 10000));
+    EXPECT_EQ(S.States, PlainSequence);
+    EXPECT_EQ(S.Events, (TStrings{"connected 0", "connected 0", "closed 0"}));
+    EXPECT_TRUE(S.Got.size() > Document().size() &&
+                S.Got.substr(S.Got.size() - Document().size()) == Document());
+    TWSocket Idle;
+    EXPECT_EQ(Raised([&] { Idle.StartTls(); }), "StartTls: Socket is not connected");
+}
+
+// python's ssl module tells an orderly end (close_notify) from a connection that only stopped.
+TEST_F(WSocketTlsTest, CloseSendsCloseNotifyAndAbortDoesNot) {
+    const std::string Python = FindProgram("python3");
+    if (Python.empty()) GTEST_SKIP() << "python3 is not installed";
+    static const char Script[] =
+        "import socket, ssl, sys\n"
+        "ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+        "ctx.load_cert_chain(sys.argv[2], sys.argv[3])\n"
+        "s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+        "s.bind(('127.0.0.1', int(sys.argv[1]))); s.listen(2)\n"
+        "while True:\n"
+        "    c, _ = s.accept()\n"
+        "    try:\n"
+        "        t = ctx.wrap_socket(c, server_side=True, suppress_ragged_eofs=False)\n"
+        "    except (OSError, ssl.SSLError):\n"
+        "        continue\n"
+        "    try:\n"
+        "        while t.recv(100): pass\n"
+        "        end = 'close_notify'\n"
+        "    except (OSError, ssl.SSLError):\n"
+        "        end = 'cut'\n"
+        "    open(sys.argv[4], 'a').write(end + '\\n')\n"
+        "    c.close()\n";
+    const uint16_t Port = UnusedLoopbackPort();
+    const std::filesystem::path Log = Dir() / "ends.txt";
+    TChildProcess Server({Python, "-c", Script, std::to_string(Port),
+                          Certs()->Good.Cert.string(), Certs()->Good.Key.string(), Log.string()});
+    ASSERT_TRUE(Server.WaitForPort(Port));
+    auto ReadLog = [&] {
+        std::ifstream In(Log);
+        return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    };
+    for (const bool Graceful : {true, false}) {
+        TRecordedSocket S;
+        S.Connect(Port, true);
+        ASSERT_TRUE(PumpUntil([&] { return S.Socket.State() == wsConnected; }));
+        S.Socket.SendStr("hello");
+        PumpFor(50);
+        const std::string Before = ReadLog();
+        if (Graceful)
+            S.Socket.Close();
+        else
+            S.Socket.Abort();
+        ASSERT_TRUE(PumpUntil([&] { return ReadLog() != Before; }));
+        EXPECT_EQ(ReadLog().substr(Before.size()), Graceful ? "close_notify\n" : "cut\n");
+    }
+}
