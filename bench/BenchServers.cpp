@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "support/TestCertificates.h"
 #include "support/TestServer.h"
 #include "support/WebServers.h"
 
@@ -40,8 +41,19 @@ bool TBenchSite::StartPython() {
     return Server != nullptr;
 }
 
+bool TBenchSite::StartNginxTls() {
+    fs::create_directories(Root / "certs");
+    const TTestCertificates Certs(Root / "certs");
+    if (!Certs.Made()) return false;
+    FAuthority = Certs.Authority();
+    FPort = UnusedLoopbackPort();
+    FTls = true;
+    Server = ::StartNginxTls(Root, FPort, Certs.Good.Cert, Certs.Good.Key);
+    return Server != nullptr;
+}
+
 std::string TBenchSite::Url(const std::string& Path) const {
-    return "http://127.0.0.1:" + std::to_string(FPort) + Path;
+    return (FTls ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(FPort) + Path;
 }
 
 double TimeCommand(const std::string& Command) {

@@ -18,12 +18,19 @@ public:
     // Serves the folder with nginx or python's http.server; false when it cannot.
     bool StartNginx();
     bool StartPython();
+    // Serves it with nginx over TLS, with a certificate for localhost from an authority made for
+    // the run; Authority() names the authority's file for the clients to trust.
+    bool StartNginxTls();
+    const std::filesystem::path& Authority() const { return FAuthority; }
+    // An http URL, or an https one to localhost once served over TLS.
     std::string Url(const std::string& Path) const;
     uint16_t Port() const { return FPort; }
 
 private:
     std::filesystem::path Root;
     uint16_t FPort = 0;
+    bool FTls = false;
+    std::filesystem::path FAuthority;
     std::unique_ptr<TChildProcess> Server;
 };
 

@@ -15,6 +15,7 @@
 
 #include "BenchServers.h"
 #include "net/HttpProt.h"
+#include "support/TestCertificates.h"
 #include "support/TestServer.h"
 
 namespace {
@@ -88,6 +89,30 @@ void LargeBodyFromNginx(benchmark::State& State) {
     State.counters["get_vs_curl"] = Curl / Get;
 }
 BENCHMARK(LargeBodyFromNginx)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same body over TLS: the yardstick is curl, whose TLS is OpenSSL's as well.
+void LargeBodyOverHttps(benchmark::State& State) {
+    constexpr size_t Size = 256u << 20;
+    TBenchSite Site(Size);
+    if (!Site.StartNginxTls()) return State.SkipWithError("nginx or openssl is not available");
+    const TScopedTrust Trust(Site.Authority());
+    THttpCli Http;
+    Http.SetTimeout(0);
+    Http.SetURL(Site.Url("/big.bin"));
+    double Get = 0, Curl = 0;
+    for (auto _ : State) {
+        Get += Seconds([&] { Http.Get(); });
+        Curl += TimeCommand("curl -s -o /dev/null --cacert " + Site.Authority().string() + " " +
+                            Site.Url("/big.bin"));
+    }
+    if (Http.RcvdCount() != static_cast<int64_t>(Size)) State.SkipWithError("short body");
+    if (Curl <= 0) State.SkipWithError("curl failed");
+    const double N = static_cast<double>(State.iterations()), MB = Size / 1048576.0;
+    State.counters["get_MBps"] = MB * N / Get;
+    State.counters["curl_MBps"] = MB * N / Curl;
+    State.counters["get_vs_curl"] = Curl / Get;
+}
+BENCHMARK(LargeBodyOverHttps)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void IntoMemoryFromPythonServer(benchmark::State& State) {
     constexpr size_t Size = 50u << 20;
