@@ -157,6 +157,8 @@ void THttpCli::EndOfHeader() {
         return;
     }
     if (!FLocation.empty()) return StartRelocation();
+    // A program that answers with a page (a CGI named search.exe) is stored as a page, so that
+    // the document opens as one; any other content keeps the name the URL gave.
     if (LowerCase(ExtractFileExt(FDocName)) == ".exe" && FContentType == "text/html")
         ReplaceExt(FDocName, "htm");
     if (HasNoBody(FRequestType, FStatusCode)) FExpectedLength = -1;
