@@ -22,6 +22,7 @@ void TDocumentDownloads::Fetch(const std::string& Url) {
     FClient.SetProxy("");
     FClient.SetProxyPort("80");
     FClient.SetRcvdStream(nullptr);
+    FClient.SetMaxBodySize(MaxDocumentBytes);
     try {
         FClient.Get();
     } catch (...) {

@@ -3,6 +3,7 @@
 // into the run's private document folder (the client's document handlers write it there), then
 // the document is opened, read and deleted. Errors are raised; the controls then keep what they
 // held.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,10 @@ class TStringList;
 
 class TDocumentDownloads {
 public:
+    // The longest document a download takes: far above any list, page or bulletin the club
+    // writes, and a bound on what a broken or hostile server can make the program store and read.
+    static constexpr int64_t MaxDocumentBytes = 64 * 1024 * 1024;
+
     // Client stays the caller's and must outlive this object.
     explicit TDocumentDownloads(THttpCli& Client);
     ~TDocumentDownloads();
@@ -24,7 +29,7 @@ public:
 
     // Fetches Url into the document folder, which is emptied first, so that nothing but this
     // response can be read under its document name afterwards; a download that fails leaves
-    // nothing. Raises the client's failures.
+    // nothing; one longer than MaxDocumentBytes fails. Raises the client's failures.
     void Fetch(const std::string& Url);
     // Opens the document the last download stored; raises "Cannot open file %s" with its name.
     std::unique_ptr<TFileStream> Open() const;

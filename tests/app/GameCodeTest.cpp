@@ -13,6 +13,7 @@
 #include "app/WindowPlacement.h"
 #include "controls/Gradbtn.h"
 #include "core/Streams.h"
+#include "support/BigBodyPeer.h"
 #include "support/TestServer.h"
 
 namespace {
@@ -488,4 +489,30 @@ TEST_F(CodeBrowser, ALinkPlantedInTheDocumentFolderLeadsNowhere) {
     QFile Precious(Target);
     ASSERT_TRUE(Precious.open(QIODevice::ReadOnly));
     EXPECT_EQ(Precious.readAll(), "untouched");
+}
+
+TEST_F(CodeBrowser, AListOrPageLongerThanTheCapFailsAndLeavesNoFile) {
+    const std::string TooLong = "Document too large (more than 64 MiB)";
+    const int64_t Endless = int64_t{1} << 40;
+    {
+        TBigBodyPeer Lists("HTTP/1.0 200 OK\r\n\r\n[N64] endless\r\n", Endless);
+        SetBaseUrlsForTesting("http://127.0.0.1:" + std::to_string(Lists.Port()) + "/lists/",
+                              Site->Url("club/"));
+        auto F = Browser(1);
+        Click(F->List_Button);
+        EXPECT_EQ(ErrorTexts(), (Lines{ErrorBoxText(TooLong)}));
+        EXPECT_EQ(F->ListBox1->count(), 0);
+        EXPECT_TRUE(DocumentFolderEmpty());
+    }
+    SetBaseUrlsForTesting(Site->Url("lists/"), Site->Url("club/"));
+    auto F = Browser(1);
+    Click(F->List_Button);
+    TBigBodyPeer Pages("HTTP/1.0 200 OK\r\nContent-Length: 70000000\r\n\r\n", 70000000);
+    SetBaseUrlsForTesting(Site->Url("lists/"),
+                          "http://127.0.0.1:" + std::to_string(Pages.Port()) + "/club/");
+    Desktop.Boxes.clear();
+    Click(F->View_Button);
+    EXPECT_EQ(ErrorTexts(), (Lines{ErrorBoxText(TooLong)}));
+    EXPECT_TRUE(F->Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(DocumentFolderEmpty());
 }
