@@ -1,12 +1,13 @@
 #include "app/MainForm.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
 
 #include "app/About.h"
 #include "app/Application.h"
 #include "app/GameCode.h"
+#include "app/HelpFile.h"
 #include "app/ImageButton.h"
 #include "app/News.h"
 #include "app/Resources.h"
@@ -127,8 +128,8 @@ void TMain_Form::HttpCli1DocEnd(TObject*) {
 }
 
 void TMain_Form::Help_ButtonClick() {
-    if (QFileInfo(QStringLiteral("kvhelp.txt")).isFile())
-        WinExec("notepad.exe kvhelp.txt", SW_SHOWNORMAL);
+    if (const QString Help = FindHelpFile(QCoreApplication::applicationDirPath()); !Help.isEmpty())
+        WinExec(EditorCommand(Help).c_str(), SW_SHOWNORMAL);
     else
         MessageBoxA(nullptr, "Could not find KVHelp.txt", ApplicationTitle().c_str(), MB_OK);
 }
