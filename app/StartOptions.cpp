@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <cstdio>
 
 #include "app/BaseUrls.h"
 
@@ -112,4 +113,16 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
     }
     Result.Start = true;
     return Result;
+}
+
+int TakeStartOptions(int argc, char** argv) {
+    QStringList Arguments;
+    for (int I = 0; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
+    const TStartOptions Options =
+        ReadStartOptions(Arguments, QProcessEnvironment::systemEnvironment());
+    std::fputs(Options.Output.c_str(), stdout);
+    std::fputs(Options.Error.c_str(), stderr);
+    if (!Options.Start) return Options.ExitStatus;
+    SetBaseUrls(Options.ListServer, Options.ClubSite);
+    return -1;
 }

@@ -20,3 +20,8 @@ struct TStartOptions {
 // object to take.
 TStartOptions ReadStartOptions(const QStringList& Arguments,
                                const QProcessEnvironment& Environment);
+
+// What the program does first: reads its command line and environment, writes the help, the
+// version or the refusal, and points the servers where they were asked to point. Returns -1 when
+// the program goes on to open its windows, else the status it ends with.
+int TakeStartOptions(int argc, char** argv);

@@ -6,10 +6,8 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 
 #include "app/Application.h"
-#include "app/BaseUrls.h"
 #include "app/MainForm.h"
 #include "app/StartOptions.h"
 
@@ -42,14 +40,7 @@ void QuitOnTerminationSignals(QApplication& App) {
 // loop until it closes; the windows the application owns are destroyed before the application
 // object itself.
 int main(int argc, char** argv) {
-    QStringList Arguments;
-    for (int I = 0; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
-    const TStartOptions Options =
-        ReadStartOptions(Arguments, QProcessEnvironment::systemEnvironment());
-    std::fputs(Options.Output.c_str(), stdout);
-    std::fputs(Options.Error.c_str(), stderr);
-    if (!Options.Start) return Options.ExitStatus;
-    SetBaseUrls(Options.ListServer, Options.ClubSite);
+    if (const int Status = TakeStartOptions(argc, argv); Status >= 0) return Status;
 
     QApplication App(argc, argv);
     App.setApplicationVersion(KELVARA_VERSION);
