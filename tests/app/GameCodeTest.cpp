@@ -109,7 +109,7 @@ protected:
     static constexpr TState ListAgain{true, true, true, false, true, true, false, true};
 
     bool DocumentFolderEmpty() const {
-        return QDir(QString::fromStdString(Main->Documents.Folder()))
+        return QDir(QString::fromStdString(Main->Downloads.Documents().Folder()))
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
             .isEmpty();
     }
@@ -353,7 +353,7 @@ TEST_F(CodeBrowser, AnEmptyResponseNeverShowsAnOlderDocumentOfTheSameName) {
     // as a download that failed half-way would leave one.
     WriteSiteFile(Root->path(), "club/n64/stale.htm", "");
     WriteSiteFile(WorkDir.path(), "stale.htm", "<p>Old copy</p>\n");
-    WriteSiteFile(QString::fromStdString(Main->Documents.Folder()), "stale.htm", "<p>Left</p>\n");
+    WriteSiteFile(QString::fromStdString(Main->Downloads.Documents().Folder()), "stale.htm", "<p>Left</p>\n");
     Click(F->View_Button);
     EXPECT_EQ(ErrorTexts(), (Lines{"Cannot open file stale.htm."}));
     EXPECT_TRUE(F->Memo1->toPlainText().isEmpty());
@@ -476,7 +476,7 @@ TEST_F(CodeBrowser, ALinkPlantedInTheDocumentFolderLeadsNowhere) {
     QTemporaryDir Outside;
     const QString Target = Outside.filePath("precious.txt");
     WriteSiteFile(Outside.path(), "precious.txt", "untouched");
-    const QString Folder = QString::fromStdString(Main->Documents.Folder());
+    const QString Folder = QString::fromStdString(Main->Downloads.Documents().Folder());
     auto F = Browser(1);
     Click(F->List_Button);
     Select(*F, Racer);
