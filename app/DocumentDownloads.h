@@ -9,7 +9,7 @@
 
 #include "app/LocalDocuments.h"
 
-class QListWidget;
+class TListBox;
 class QPlainTextEdit;
 class THttpCli;
 class TStringList;
@@ -35,7 +35,8 @@ public:
     std::unique_ptr<TFileStream> Open() const;
     // Deletes the document the last download stored; a failure is ignored.
     void Delete() const;
-    // Fetches Url and returns its lines; the document is deleted once read.
+    // Fetches Url and returns its bytes, or its lines; the document is deleted once read.
+    std::string FetchBytes(const std::string& Url);
     TStringList FetchLines(const std::string& Url);
 
     // The bodies of the client's OnDocBegin and OnDocEnd: the document's file is created when the
@@ -54,7 +55,7 @@ private:
 
 // Downloads the list file FileName from the list server, loads GameFiles with it and appends one
 // row to ListBox per entry (see SplitGameList).
-void FetchGameList(QListWidget& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
+void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
                    TStringList& GameFiles);
 
 // Downloads the page at Url and shows it in Memo as plain text.

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
             TGameCode_Form& Browser = *GameCode_Form;
             QTest::mouseClick(Browser.List_Button, Qt::LeftButton);
             for (int I = 0; I < Browser.ListBox1->count(); ++I)
-                Say("row", Browser.ListBox1->item(I)->text());
+                Say("row", Browser.ListBox1->Text(I));
             if (Browser.ListBox1->count() > 0) {
                 QTest::mouseClick(Browser.View_Button, Qt::LeftButton);
                 for (const QString& Line : Browser.Memo1->toPlainText().split('\n'))
