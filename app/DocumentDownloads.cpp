@@ -1,6 +1,8 @@
 #include "app/DocumentDownloads.h"
 
-#include <QListWidget>
+#include <algorithm>
+
+#include "app/ListBox.h"
 #include <QPlainTextEdit>
 #include <QStringList>
 
@@ -22,6 +24,7 @@ void TDocumentDownloads::Fetch(const std::string& Url) {
     FClient.SetProxy("");
     FClient.SetProxyPort("80");
     FClient.SetRcvdStream(nullptr);
+    FClient.SetMaxBodySize(MaxDocumentBytes);
     try {
         FClient.Get();
     } catch (...) {
@@ -38,11 +41,16 @@ void TDocumentDownloads::Delete() const {
     FDocuments.Delete(FClient.DocName());
 }
 
-TStringList TDocumentDownloads::FetchLines(const std::string& Url) {
+std::string TDocumentDownloads::FetchBytes(const std::string& Url) {
     Fetch(Url);
-    TStringList Lines;
-    Lines.LoadFromStream(*Open());
+    std::string Bytes = Open()->ReadAll();
     Delete();
+    return Bytes;
+}
+
+TStringList TDocumentDownloads::FetchLines(const std::string& Url) {
+    TStringList Lines;
+    Lines.SetText(FetchBytes(Url));
     return Lines;
 }
 
@@ -57,7 +65,39 @@ void TDocumentDownloads::DocEnd() {
     FDocument.reset();
 }
 
-void FetchGameList(QListWidget& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
+namespace {
+// Longer lines are shown cut into lines of this length: a page of one enormous line would cost
+// the text layout more memory than the machine has, and no reader scrolls that far sideways.
+constexpr size_t LongestShownLine = 100000;
+
+// Calls Line(Start, End) for each line of Text, the line ends left out.
+template <class F>
+void ForEachLine(const std::string& Text, F Line) {
+    for (size_t Start = 0; Start <= Text.size();) {
+        const size_t End = std::min(Text.find('\n', Start), Text.size());
+        Line(Start, End);
+        Start = End + 1;
+    }
+}
+
+std::string BreakLongLines(std::string Text) {
+    bool Long = false;
+    ForEachLine(Text, [&](size_t Start, size_t End) { Long |= End - Start > LongestShownLine; });
+    if (!Long) return Text;
+    std::string Out;
+    Out.reserve(Text.size() + Text.size() / LongestShownLine + 1);
+    ForEachLine(Text, [&](size_t Start, size_t End) {
+        if (Start > 0) Out += '\n';
+        for (size_t Piece = Start; Piece < End; Piece += LongestShownLine) {
+            if (Piece > Start) Out += '\n';
+            Out.append(Text, Piece, std::min(LongestShownLine, End - Piece));
+        }
+    });
+    return Out;
+}
+}  // namespace
+
+void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
                    TStringList& GameFiles) {
     GameFiles = Downloads.FetchLines(ListServerBaseUrl() + FileName);
     QStringList Rows;
@@ -68,8 +108,6 @@ void FetchGameList(QListWidget& ListBox, TDocumentDownloads& Downloads, const st
 
 void FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlainTextEdit& Memo) {
     Memo.clear();
-    QStringList Lines;
-    for (const std::string& Line : CodePageLines(Downloads.FetchLines(Url)))
-        Lines << QString::fromLatin1(Line.data(), static_cast<qsizetype>(Line.size()));
-    Memo.setPlainText(Lines.join('\n'));
+    const std::string Text = BreakLongLines(CodePageTextOf(Downloads.FetchBytes(Url)));
+    Memo.setPlainText(QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size())));
 }

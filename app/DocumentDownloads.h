@@ -3,18 +3,23 @@
 // into the run's private document folder (the client's document handlers write it there), then
 // the document is opened, read and deleted. Errors are raised; the controls then keep what they
 // held.
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "app/LocalDocuments.h"
 
-class QListWidget;
+class TListBox;
 class QPlainTextEdit;
 class THttpCli;
 class TStringList;
 
 class TDocumentDownloads {
 public:
+    // The longest document a download takes: far above any list, page or bulletin the club
+    // writes, and a bound on what a broken or hostile server can make the program store and read.
+    static constexpr int64_t MaxDocumentBytes = 64 * 1024 * 1024;
+
     // Client stays the caller's and must outlive this object.
     explicit TDocumentDownloads(THttpCli& Client);
     ~TDocumentDownloads();
@@ -24,13 +29,14 @@ public:
 
     // Fetches Url into the document folder, which is emptied first, so that nothing but this
     // response can be read under its document name afterwards; a download that fails leaves
-    // nothing. Raises the client's failures.
+    // nothing; one longer than MaxDocumentBytes fails. Raises the client's failures.
     void Fetch(const std::string& Url);
     // Opens the document the last download stored; raises "Cannot open file %s" with its name.
     std::unique_ptr<TFileStream> Open() const;
     // Deletes the document the last download stored; a failure is ignored.
     void Delete() const;
-    // Fetches Url and returns its lines; the document is deleted once read.
+    // Fetches Url and returns its bytes, or its lines; the document is deleted once read.
+    std::string FetchBytes(const std::string& Url);
     TStringList FetchLines(const std::string& Url);
 
     // The bodies of the client's OnDocBegin and OnDocEnd: the document's file is created when the
@@ -49,7 +55,7 @@ private:
 
 // Downloads the list file FileName from the list server, loads GameFiles with it and appends one
 // row to ListBox per entry (see SplitGameList).
-void FetchGameList(QListWidget& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
+void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
                    TStringList& GameFiles);
 
 // Downloads the page at Url and shows it in Memo as plain text.

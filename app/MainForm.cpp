@@ -1,6 +1,6 @@
 #include "app/MainForm.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/Consoles.h"
 #include "app/GameCode.h"
+#include "app/HelpFile.h"
 #include "app/ImageButton.h"
 #include "app/News.h"
 #include "app/Resources.h"
@@ -132,8 +133,8 @@ void TMain_Form::HttpCli1DocEnd(TObject*) {
 }
 
 void TMain_Form::Help_ButtonClick() {
-    if (QFileInfo(QStringLiteral("kvhelp.txt")).isFile())
-        WinExec("notepad.exe kvhelp.txt", SW_SHOWNORMAL);
+    if (const QString Help = FindHelpFile(QCoreApplication::applicationDirPath()); !Help.isEmpty())
+        WinExec(EditorCommand(Help).c_str(), SW_SHOWNORMAL);
     else
         MessageBoxA(nullptr, "Could not find KVHelp.txt", ApplicationTitle().c_str(), MB_OK);
 }

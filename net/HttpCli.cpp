@@ -251,6 +251,9 @@ void THttpCli::AbortWith(const std::string& Reason, uint16_t DoneError) {
     EndConnection();
 }
 
+// Every local failure (no such host, refused, reset, cut short, timed out, aborted) reports status
+// 404 with the reason as its phrase: Get raises it as it raises a server's 404, and the windows
+// show the phrase in their error box. They rely on that: there is no other failure channel.
 void THttpCli::NoteFailure(const std::string& Reason, uint16_t DoneError) {
     if (FPhase != TPhase::Idle) SetPhase(TPhase::Failing);
     FStatusCode = 404;
