@@ -32,9 +32,10 @@ struct TRecordedSocket {
         Socket.SetTlsHostName("localhost");
         ConnectLoopback(Socket, std::to_string(Port));
     }
-    TWSocket Socket;
+    // Before the socket, which records its own destruction into them.
     TStrings States, Events;
     std::string Request, Got;
+    TWSocket Socket;
 };
 
 std::string GetRequest(const std::string& Path) {
