@@ -100,8 +100,10 @@ std::string BreakLongLines(std::string Text) {
 void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
                    TStringList& GameFiles) {
     GameFiles = Downloads.FetchLines(ListServerBaseUrl() + FileName);
+    const std::vector<std::string> Names = SplitGameList(GameFiles);
     QStringList Rows;
-    for (const std::string& Row : SplitGameList(GameFiles))
+    Rows.reserve(static_cast<qsizetype>(Names.size()));
+    for (const std::string& Row : Names)
         Rows << QString::fromLatin1(Row.data(), static_cast<qsizetype>(Row.size()));
     ListBox.addItems(Rows);
 }
