@@ -4,8 +4,10 @@
 #include "core/Component.h"
 #include "core/Events.h"
 
-// A list of text rows of a fixed height, one selectable at a time. A double click anywhere in the
-// list, on a row or not, fires OnDblClick once the click has selected what it selects.
+// A list of text rows of a fixed height, one selectable at a time; once a row is selected, some
+// row stays selected: neither a click beside the rows nor Ctrl with a click or Space clears it.
+// A double click anywhere in the list, on a row or not, fires OnDblClick once the click has
+// selected what it selects.
 class TListBox : public QListWidget, public TObject {
 public:
     TListBox(int ItemHeight, QWidget* Parent);
@@ -17,4 +19,6 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& Index,
+                                                         const QEvent* Event) const override;
 };

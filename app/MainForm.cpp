@@ -7,6 +7,7 @@
 #include "app/About.h"
 #include "app/Application.h"
 #include "app/Consoles.h"
+#include "app/DesktopOpener.h"
 #include "app/GameCode.h"
 #include "app/ImageButton.h"
 #include "app/News.h"
@@ -60,6 +61,9 @@ TMain_Form::TMain_Form(QWidget* Parent)
     HttpCli1->SetContentTypePost("application/x-www-form-urlencoded");
     HttpCli1->SetMultiThreaded(false);
     HttpCli1->OnDocBegin = [this](TObject* Sender) { HttpCli1DocBegin(Sender); };
+    HttpCli1->OnDocData = [this](TObject* Sender, const void* Buffer, int32_t Len) {
+        HttpCli1DocData(Sender, Buffer, Len);
+    };
     HttpCli1->OnDocEnd = [this](TObject* Sender) { HttpCli1DocEnd(Sender); };
 
     Guarded([this] { FormCreate(); });
@@ -67,6 +71,7 @@ TMain_Form::TMain_Form(QWidget* Parent)
 
 TMain_Form::~TMain_Form() {
     HttpCli1->OnDocBegin = nullptr;
+    HttpCli1->OnDocData = nullptr;
     HttpCli1->OnDocEnd = nullptr;
     if (Main_Form == this) Main_Form = nullptr;
 }
@@ -127,13 +132,17 @@ void TMain_Form::HttpCli1DocBegin(TObject*) {
     Downloads.DocBegin();
 }
 
+void TMain_Form::HttpCli1DocData(TObject*, const void*, int32_t) {
+    Downloads.DocData();
+}
+
 void TMain_Form::HttpCli1DocEnd(TObject*) {
     Downloads.DocEnd();
 }
 
 void TMain_Form::Help_ButtonClick() {
     if (QFileInfo(QStringLiteral("kvhelp.txt")).isFile())
-        WinExec("notepad.exe kvhelp.txt", SW_SHOWNORMAL);
+        OpenOnDesktop("notepad.exe kvhelp.txt", SW_SHOWNORMAL, "kvhelp.txt");
     else
         MessageBoxA(nullptr, "Could not find KVHelp.txt", ApplicationTitle().c_str(), MB_OK);
 }
