@@ -1,8 +1,8 @@
 #include "app/DocumentDownloads.h"
 
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <system_error>
@@ -11,6 +11,7 @@
 #include "app/DownloadProgress.h"
 #include "app/GameList.h"
 #include "app/HtmlToText.h"
+#include "app/ListBox.h"
 #include "controls/rtf/PlainText.h"
 #include "core/Streams.h"
 #include "core/Text.h"
@@ -78,6 +79,7 @@ void TDocumentDownloads::Fetch(const std::string& Url, QStatusBar* Status) {
     FClient.SetProxy("");
     FClient.SetProxyPort("80");
     FClient.SetRcvdStream(nullptr);
+    FClient.SetMaxBodySize(MaxDocumentBytes);
     TDownloadProgress Progress(Status, DocNameFromPath(ParseURL(Url).Path));
     FProgress = &Progress;
     FCancelled = false;
@@ -107,11 +109,16 @@ void TDocumentDownloads::Delete() const {
     FDocuments.Delete(FClient.DocName());
 }
 
-TStringList TDocumentDownloads::FetchLines(const std::string& Url, QStatusBar* Status) {
+std::string TDocumentDownloads::FetchBytes(const std::string& Url, QStatusBar* Status) {
     Fetch(Url, Status);
-    TStringList Lines;
-    Lines.LoadFromStream(*Open());
+    std::string Bytes = Open()->ReadAll();
     Delete();
+    return Bytes;
+}
+
+TStringList TDocumentDownloads::FetchLines(const std::string& Url, QStatusBar* Status) {
+    TStringList Lines;
+    Lines.SetText(FetchBytes(Url, Status));
     return Lines;
 }
 
@@ -149,7 +156,49 @@ int64_t TDocumentDownloads::AnnouncedLength() const {
     return Length;
 }
 
-void FetchGameList(QListWidget& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
+namespace {
+// Longer lines are shown cut into lines of this length: a page of one enormous line would cost
+// the text layout more memory than the machine has, and no reader scrolls that far sideways.
+constexpr size_t LongestShownLine = 100000;
+
+// Calls Line(Start, End) for each line of Text, the line ends left out.
+template <class F>
+void ForEachLine(const std::string& Text, F Line) {
+    for (size_t Start = 0; Start <= Text.size();) {
+        const size_t End = std::min(Text.find('\n', Start), Text.size());
+        Line(Start, End);
+        Start = End + 1;
+    }
+}
+
+bool IsUtf8Continuation(char C) {
+    return (static_cast<unsigned char>(C) & 0xC0) == 0x80;
+}
+
+std::string BreakLongLines(std::string Text) {
+    bool Long = false;
+    ForEachLine(Text, [&](size_t Start, size_t End) { Long |= End - Start > LongestShownLine; });
+    if (!Long) return Text;
+    std::string Out;
+    Out.reserve(Text.size() + Text.size() / LongestShownLine + 1);
+    ForEachLine(Text, [&](size_t Start, size_t End) {
+        if (Start > 0) Out += '\n';
+        for (size_t Piece = Start; Piece < End;) {
+            if (Piece > Start) Out += '\n';
+            size_t Length = std::min(LongestShownLine, End - Piece);
+            // A cut never falls inside a UTF-8 sequence, so that a UTF-8 page stays UTF-8.
+            while (Piece + Length < End && Length + 3 > LongestShownLine &&
+                   IsUtf8Continuation(Text[Piece + Length]))
+                --Length;
+            Out.append(Text, Piece, Length);
+            Piece += Length;
+        }
+    });
+    return Out;
+}
+}  // namespace
+
+void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
                    TStringList& GameFiles, QStatusBar* Status) {
     GameFiles = Downloads.FetchLines(ListServerBaseUrl() + FileName, Status);
     const std::vector<std::string> Rows = SplitGameList(GameFiles);
@@ -159,5 +208,6 @@ void FetchGameList(QListWidget& ListBox, TDocumentDownloads& Downloads, const st
 void FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlainTextEdit& Memo,
                    QStatusBar* Status) {
     Memo.clear();
-    Memo.setPlainText(DecodeLines(CodePageLines(Downloads.FetchLines(Url, Status))));
+    const std::string Text = BreakLongLines(CodePageTextOf(Downloads.FetchBytes(Url, Status)));
+    Memo.setPlainText(DecodeText(Text));
 }

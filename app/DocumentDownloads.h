@@ -3,13 +3,14 @@
 // into the run's private document folder (the client's document handlers write it there), then
 // the document is opened, read and deleted. Errors are raised; the controls then keep what they
 // held.
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "app/LocalDocuments.h"
 #include "core/Exception.h"
 
-class QListWidget;
+class TListBox;
 class QPlainTextEdit;
 class QStatusBar;
 class TDownloadProgress;
@@ -26,6 +27,10 @@ public:
 
 class TDocumentDownloads {
 public:
+    // The longest document a download takes: far above any list, page or bulletin the club
+    // writes, and a bound on what a broken or hostile server can make the program store and read.
+    static constexpr int64_t MaxDocumentBytes = 64 * 1024 * 1024;
+
     // Client stays the caller's and must outlive this object.
     explicit TDocumentDownloads(THttpCli& Client);
     ~TDocumentDownloads();
@@ -35,8 +40,9 @@ public:
 
     // Fetches Url into the document folder, which is emptied first, so that nothing but this
     // response can be read under its document name afterwards; a download that fails leaves
-    // nothing. Meanwhile the busy cursor shows, and Status (if any) says how far it has come.
-    // Raises the client's failures, and EDownloadCancelled when Cancel ended it.
+    // nothing; one longer than MaxDocumentBytes fails. Meanwhile the busy cursor shows, and
+    // Status (if any) says how far it has come. Raises the client's failures, and
+    // EDownloadCancelled when Cancel ended it.
     void Fetch(const std::string& Url, QStatusBar* Status = nullptr);
     // Ends the running download at once; nothing when none runs.
     void Cancel();
@@ -45,7 +51,8 @@ public:
     std::unique_ptr<TFileStream> Open() const;
     // Deletes the document the last download stored; a failure is ignored.
     void Delete() const;
-    // Fetches Url and returns its lines; the document is deleted once read.
+    // Fetches Url and returns its bytes, or its lines; the document is deleted once read.
+    std::string FetchBytes(const std::string& Url, QStatusBar* Status = nullptr);
     TStringList FetchLines(const std::string& Url, QStatusBar* Status = nullptr);
 
     // The bodies of the client's OnDocBegin, OnDocData and OnDocEnd: the document's file is
@@ -71,7 +78,7 @@ private:
 
 // Downloads the list file FileName from the list server, loads GameFiles with it and appends one
 // row to ListBox per entry (see SplitGameList).
-void FetchGameList(QListWidget& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
+void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
                    TStringList& GameFiles, QStatusBar* Status = nullptr);
 
 // Downloads the page at Url and shows it in Memo as plain text.

@@ -41,7 +41,7 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
     ListBox1->hide();
     ListBox1->OnDblClick = [this](TObject*) { RunHandler([this] { ListBox1DblClick(); }); };
     // What the status bar said of one game does not stay for another.
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!Main_Form || !Main_Form->Downloads.Fetching()) SetStatusText(*StatusBar1, {});
     });
     setTabOrder(Memo1, ListBox1);
@@ -208,7 +208,7 @@ void TGameCode_Form::View_ButtonClick() {
     if (Row < 0 || Row + 1 >= GameFiles->Count()) return;
     const std::string File = GameFiles->Get(Row + 1);
     if (UpperCase(File) == "NONE") {
-        SetStatusText(*StatusBar1, ListBox1->item(Row)->text() + " has no code page");
+        SetStatusText(*StatusBar1, ListBox1->Text(Row) + " has no code page");
         return;
     }
     const std::string Url = ClubSiteBaseUrl() + LowerCase(ConsoleCode) + "/" + File;

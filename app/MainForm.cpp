@@ -1,6 +1,6 @@
 #include "app/MainForm.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -9,6 +9,7 @@
 #include "app/Consoles.h"
 #include "app/DesktopOpener.h"
 #include "app/GameCode.h"
+#include "app/HelpFile.h"
 #include "app/ImageButton.h"
 #include "app/News.h"
 #include "app/Resources.h"
@@ -141,8 +142,8 @@ void TMain_Form::HttpCli1DocEnd(TObject*) {
 }
 
 void TMain_Form::Help_ButtonClick() {
-    if (QFileInfo(QStringLiteral("kvhelp.txt")).isFile())
-        OpenOnDesktop("notepad.exe kvhelp.txt", SW_SHOWNORMAL, "kvhelp.txt");
+    if (const QString Help = FindHelpFile(QCoreApplication::applicationDirPath()); !Help.isEmpty())
+        OpenOnDesktop(EditorCommand(Help), SW_SHOWNORMAL, Help.toStdString());
     else
         MessageBoxA(nullptr, "Could not find KVHelp.txt", ApplicationTitle().c_str(), MB_OK);
 }

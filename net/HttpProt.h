@@ -105,6 +105,10 @@ public:
     // Seconds without network activity after which a request fails; 0 waits for ever.
     int32_t Timeout() const { return FTimeout; }
     void SetTimeout(int32_t V);
+    // Body bytes a request may take before it fails; 0 takes any number. A server that sends
+    // without end can then fill neither the disk nor the memory of the owner.
+    int64_t MaxBodySize() const { return FMaxBodySize; }
+    void SetMaxBodySize(int64_t V) { FMaxBodySize = V < 0 ? 0 : V; }
 
     TNotifyEvent OnTrace;
     TNotifyEvent OnHeaderData;
@@ -227,6 +231,7 @@ private:
     bool Relocate(const std::string& Location);
     void LocationSessionClosed(uint16_t Error);
     void FailResponse(const std::string& Reason);
+    void FailTooLarge();
     void DropReceived() { FRcvCnt = 0; }
 
     // Published.
@@ -237,6 +242,7 @@ private:
     std::string FCookie, FContentTypePost = "application/x-www-form-urlencoded";
     bool FMultiThreaded = false;
     int32_t FTimeout = 60;
+    int64_t FMaxBodySize = 0;
 
     // Run-time.
     TStream* FRcvdStream = nullptr;

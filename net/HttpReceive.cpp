@@ -162,6 +162,7 @@ void THttpCli::EndOfHeader() {
     if (LowerCase(ExtractFileExt(FDocName)) == ".exe" && FContentType == "text/html")
         ReplaceExt(FDocName, "htm");
     if (HasNoBody(FRequestType, FStatusCode)) FExpectedLength = -1;
+    if (FMaxBodySize > 0 && FExpectedLength > FMaxBodySize) return FailTooLarge();
     SetState(httpWaitingBody);
     SetPhase(TPhase::Body);
     TriggerHeaderEnd();
@@ -183,11 +184,20 @@ void THttpCli::ProcessBodyData() {
 }
 
 void THttpCli::DeliverBody(const char* Data, int32_t Len) {
+    if (FMaxBodySize > 0 && FRcvdCount + Len > FMaxBodySize) return FailTooLarge();
     if (FDocChunkCount == 0) TriggerDocBegin();
     ++FDocChunkCount;
     FRcvdCount += Len;
     TriggerDocData(Data, Len);
     if (FRcvdStream) FRcvdStream->WriteBuffer(Data, Len);
+}
+
+void THttpCli::FailTooLarge() {
+    constexpr int64_t MiB = 1024 * 1024;
+    FailResponse("Document too large (more than " +
+                 (FMaxBodySize % MiB == 0 ? std::to_string(FMaxBodySize / MiB) + " MiB"
+                                          : std::to_string(FMaxBodySize) + " bytes") +
+                 ")");
 }
 
 void THttpCli::FailResponse(const std::string& Reason) {

@@ -265,7 +265,7 @@ TEST_F(DownloadFeedback, ListsAndPagesShowTheirTextAsWritten) {
         auto F = Browser();
         Click(F->List_Button);
         ASSERT_EQ(F->ListBox1->count(), 1);
-        EXPECT_EQ(F->ListBox1->item(0)->text(), C.ShownRow);
+        EXPECT_EQ(F->ListBox1->Text(0), C.ShownRow);
         Click(F->View_Button);
         EXPECT_EQ(F->Memo1->toPlainText(), C.ShownPage);
     }

@@ -164,7 +164,7 @@ TEST_F(Keyboard, TheListKeepsItsSelection) {
     QTest::mouseClick(F.List_Button, Qt::LeftButton);
     ASSERT_EQ(F.ListBox1->count(), 3);
     QWidget* Rows = F.ListBox1->viewport();
-    const QPoint Second = F.ListBox1->visualItemRect(F.ListBox1->item(1)).center();
+    const QPoint Second = F.ListBox1->RowRect(1).center();
     const QPoint Below(200, Rows->height() - 3);
     QTest::mouseClick(Rows, Qt::LeftButton, {}, Second);
     ASSERT_EQ(F.ListBox1->ItemIndex(), 1);
@@ -178,8 +178,7 @@ TEST_F(Keyboard, TheListKeepsItsSelection) {
     F.ListBox1->setFocus();
     QTest::keyClick(F.ListBox1, Qt::Key_Space, Qt::ControlModifier);
     EXPECT_EQ(F.ListBox1->ItemIndex(), 1) << "Ctrl+Space";
-    QTest::mouseClick(Rows, Qt::LeftButton, {},
-                      F.ListBox1->visualItemRect(F.ListBox1->item(0)).center());
+    QTest::mouseClick(Rows, Qt::LeftButton, {}, F.ListBox1->RowRect(0).center());
     EXPECT_EQ(F.ListBox1->ItemIndex(), 0) << "another row";
 
     // So View always has a game to show.

@@ -5,7 +5,6 @@
 // Any error ends the run with its message.
 #include <QApplication>
 #include <QIcon>
-#include <QListWidget>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
