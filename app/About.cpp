@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/BaseUrls.h"
+#include "app/DesktopOpener.h"
 #include "app/WindowsFont.h"
 #include "platform/Windows.h"
 
@@ -46,8 +47,7 @@ TAbout_Form::TAbout_Form(QWidget* Parent) : TModalWindow(Parent) {
     Ok_Button = AddButton("OK", {96, 214, 50, 25}, -15, [this] { close(); });
 }
 
-// The desktop's start command hands the page to the user's web browser; whether it started is not
-// looked at.
+// The desktop's start command hands the page to the user's web browser.
 void TAbout_Form::Web_ButtonClick() {
-    WinExec(("Start " + ClubSiteBaseUrl()).c_str(), SW_MINIMIZE);
+    OpenOnDesktop("Start " + ClubSiteBaseUrl(), SW_MINIMIZE, ClubSiteBaseUrl());
 }

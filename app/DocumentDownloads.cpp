@@ -1,36 +1,104 @@
 #include "app/DocumentDownloads.h"
 
-#include <algorithm>
-
-#include "app/ListBox.h"
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <system_error>
 
 #include "app/BaseUrls.h"
+#include "app/DownloadProgress.h"
 #include "app/GameList.h"
 #include "app/HtmlToText.h"
+#include "app/ListBox.h"
+#include "controls/rtf/PlainText.h"
 #include "core/Streams.h"
+#include "core/Text.h"
 #include "net/HttpProt.h"
+#include "net/HttpUrl.h"
+
+namespace {
+
+// The document's file as the client writes it. A failed write would otherwise only say "Stream
+// write error": the user is told which document could not be written and why, in the system's
+// words ("No space left on device"), and the partial file goes at once.
+class TDocumentFile : public TStream {
+public:
+    TDocumentFile(const TLocalDocuments& Documents, std::string DocName)
+        : FDocuments(Documents), FDocName(std::move(DocName)), FFile(Documents.Create(FDocName)) {}
+
+    int64_t Read(void* Buffer, int64_t Count) override { return FFile->Read(Buffer, Count); }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+        return FFile->Seek(Offset, Origin);
+    }
+    int64_t Write(const void* Buffer, int64_t Count) override {
+        errno = 0;
+        const int64_t Written = FFile->Write(Buffer, Count);
+        if (Written == Count) return Written;
+        const int Error = errno;
+        FDocuments.Delete(FDocName);
+        const std::string Why =
+            Error ? std::generic_category().message(Error) : "the write was cut short";
+        throw Exception("Cannot write file " + FDocName + ": " + Why);
+    }
+
+private:
+    const TLocalDocuments& FDocuments;
+    std::string FDocName;
+    std::unique_ptr<TFileStream> FFile;
+};
+
+// The lines of one document decoded as one text, so that the whole document is read in one
+// encoding.
+QString DecodeLines(const std::vector<std::string>& Lines) {
+    std::string Joined;
+    for (const std::string& Line : Lines) {
+        if (&Line != &Lines.front()) Joined += '\n';
+        Joined += Line;
+    }
+    return DecodeText(Joined);
+}
+
+}  // namespace
 
 TDocumentDownloads::TDocumentDownloads(THttpCli& Client) : FClient(Client) {}
 
 TDocumentDownloads::~TDocumentDownloads() {
-    if (FClient.RcvdStream() == FDocument.get()) FClient.SetRcvdStream(nullptr);
+    ReleaseDocument();
 }
 
-void TDocumentDownloads::Fetch(const std::string& Url) {
+void TDocumentDownloads::ReleaseDocument() {
+    if (FDocument && FClient.RcvdStream() == FDocument.get()) FClient.SetRcvdStream(nullptr);
+    FDocument.reset();
+}
+
+void TDocumentDownloads::Fetch(const std::string& Url, QStatusBar* Status) {
     FDocuments.Clear();
     FClient.SetURL(Url);
     FClient.SetProxy("");
     FClient.SetProxyPort("80");
     FClient.SetRcvdStream(nullptr);
     FClient.SetMaxBodySize(MaxDocumentBytes);
+    TDownloadProgress Progress(Status, DocNameFromPath(ParseURL(Url).Path));
+    FProgress = &Progress;
+    FCancelled = false;
     try {
         FClient.Get();
     } catch (...) {
+        FProgress = nullptr;
+        ReleaseDocument();
         Delete();  // what a failed download left is no document
+        if (FCancelled) throw EDownloadCancelled();
         throw;
     }
+    FProgress = nullptr;
+}
+
+void TDocumentDownloads::Cancel() {
+    if (!FProgress) return;
+    FCancelled = true;
+    FClient.Abort();
 }
 
 std::unique_ptr<TFileStream> TDocumentDownloads::Open() const {
@@ -41,28 +109,51 @@ void TDocumentDownloads::Delete() const {
     FDocuments.Delete(FClient.DocName());
 }
 
-std::string TDocumentDownloads::FetchBytes(const std::string& Url) {
-    Fetch(Url);
+std::string TDocumentDownloads::FetchBytes(const std::string& Url, QStatusBar* Status) {
+    Fetch(Url, Status);
     std::string Bytes = Open()->ReadAll();
     Delete();
     return Bytes;
 }
 
-TStringList TDocumentDownloads::FetchLines(const std::string& Url) {
+TStringList TDocumentDownloads::FetchLines(const std::string& Url, QStatusBar* Status) {
     TStringList Lines;
-    Lines.SetText(FetchBytes(Url));
+    Lines.SetText(FetchBytes(Url, Status));
     return Lines;
 }
 
 void TDocumentDownloads::DocBegin() {
-    FDocument = FDocuments.Create(FClient.DocName());
+    FDocument = std::make_unique<TDocumentFile>(FDocuments, FClient.DocName());
     FClient.SetRcvdStream(FDocument.get());
+}
+
+void TDocumentDownloads::DocData() {
+    if (FProgress) FProgress->Received(FClient.RcvdCount(), AnnouncedLength());
 }
 
 void TDocumentDownloads::DocEnd() {
     if (!FClient.RcvdStream()) return;
-    FClient.SetRcvdStream(nullptr);
-    FDocument.reset();
+    ReleaseDocument();
+}
+
+// The client's ContentLength keeps an earlier response's length when this one announced none;
+// the header received for this response tells. After relocations the header holds each
+// response's lines, the last one's after its status line.
+int64_t TDocumentDownloads::AnnouncedLength() const {
+    int64_t Length = -1;
+    for (const std::string& Line : FClient.RcvdHeader().Items()) {
+        if (Line.starts_with("HTTP/")) Length = -1;
+        const size_t Colon = Line.find(':');
+        if (Colon == std::string::npos || LowerCase(Line.substr(0, Colon)) != "content-length")
+            continue;
+        size_t Start = Line.find_first_not_of(' ', Colon + 1);
+        if (Start == std::string::npos) continue;
+        int64_t Value = 0;
+        const auto [End, Error] =
+            std::from_chars(Line.data() + Start, Line.data() + Line.size(), Value);
+        if (Error == std::errc() && Value >= 0) Length = Value;
+    }
+    return Length;
 }
 
 namespace {
@@ -80,6 +171,10 @@ void ForEachLine(const std::string& Text, F Line) {
     }
 }
 
+bool IsUtf8Continuation(char C) {
+    return (static_cast<unsigned char>(C) & 0xC0) == 0x80;
+}
+
 std::string BreakLongLines(std::string Text) {
     bool Long = false;
     ForEachLine(Text, [&](size_t Start, size_t End) { Long |= End - Start > LongestShownLine; });
@@ -88,9 +183,15 @@ std::string BreakLongLines(std::string Text) {
     Out.reserve(Text.size() + Text.size() / LongestShownLine + 1);
     ForEachLine(Text, [&](size_t Start, size_t End) {
         if (Start > 0) Out += '\n';
-        for (size_t Piece = Start; Piece < End; Piece += LongestShownLine) {
+        for (size_t Piece = Start; Piece < End;) {
             if (Piece > Start) Out += '\n';
-            Out.append(Text, Piece, std::min(LongestShownLine, End - Piece));
+            size_t Length = std::min(LongestShownLine, End - Piece);
+            // A cut never falls inside a UTF-8 sequence, so that a UTF-8 page stays UTF-8.
+            while (Piece + Length < End && Length + 3 > LongestShownLine &&
+                   IsUtf8Continuation(Text[Piece + Length]))
+                --Length;
+            Out.append(Text, Piece, Length);
+            Piece += Length;
         }
     });
     return Out;
@@ -98,16 +199,15 @@ std::string BreakLongLines(std::string Text) {
 }  // namespace
 
 void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
-                   TStringList& GameFiles) {
-    GameFiles = Downloads.FetchLines(ListServerBaseUrl() + FileName);
-    QStringList Rows;
-    for (const std::string& Row : SplitGameList(GameFiles))
-        Rows << QString::fromLatin1(Row.data(), static_cast<qsizetype>(Row.size()));
-    ListBox.addItems(Rows);
+                   TStringList& GameFiles, QStatusBar* Status) {
+    GameFiles = Downloads.FetchLines(ListServerBaseUrl() + FileName, Status);
+    const std::vector<std::string> Rows = SplitGameList(GameFiles);
+    if (!Rows.empty()) ListBox.addItems(DecodeLines(Rows).split(u'\n'));
 }
 
-void FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlainTextEdit& Memo) {
+void FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlainTextEdit& Memo,
+                   QStatusBar* Status) {
     Memo.clear();
-    const std::string Text = BreakLongLines(CodePageTextOf(Downloads.FetchBytes(Url)));
-    Memo.setPlainText(QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size())));
+    const std::string Text = BreakLongLines(CodePageTextOf(Downloads.FetchBytes(Url, Status)));
+    Memo.setPlainText(DecodeText(Text));
 }

@@ -8,11 +8,22 @@
 #include <string>
 
 #include "app/LocalDocuments.h"
+#include "core/Exception.h"
 
 class TListBox;
 class QPlainTextEdit;
+class QStatusBar;
+class TDownloadProgress;
 class THttpCli;
+class TStream;
 class TStringList;
+
+// Raised by a download that Cancel ended. It is no failure: the windows let it pass without an
+// error box.
+class EDownloadCancelled : public Exception {
+public:
+    EDownloadCancelled() : Exception("Download cancelled") {}
+};
 
 class TDocumentDownloads {
 public:
@@ -29,34 +40,47 @@ public:
 
     // Fetches Url into the document folder, which is emptied first, so that nothing but this
     // response can be read under its document name afterwards; a download that fails leaves
-    // nothing; one longer than MaxDocumentBytes fails. Raises the client's failures.
-    void Fetch(const std::string& Url);
+    // nothing; one longer than MaxDocumentBytes fails. Meanwhile the busy cursor shows, and
+    // Status (if any) says how far it has come. Raises the client's failures, and
+    // EDownloadCancelled when Cancel ended it.
+    void Fetch(const std::string& Url, QStatusBar* Status = nullptr);
+    // Ends the running download at once; nothing when none runs.
+    void Cancel();
+    bool Fetching() const { return FProgress != nullptr; }
     // Opens the document the last download stored; raises "Cannot open file %s" with its name.
     std::unique_ptr<TFileStream> Open() const;
     // Deletes the document the last download stored; a failure is ignored.
     void Delete() const;
     // Fetches Url and returns its bytes, or its lines; the document is deleted once read.
-    std::string FetchBytes(const std::string& Url);
-    TStringList FetchLines(const std::string& Url);
+    std::string FetchBytes(const std::string& Url, QStatusBar* Status = nullptr);
+    TStringList FetchLines(const std::string& Url, QStatusBar* Status = nullptr);
 
-    // The bodies of the client's OnDocBegin and OnDocEnd: the document's file is created when the
-    // first body bytes come (under the name the client derived from the URL) and closed at the
-    // end. The client writes into it through its RcvdStream.
+    // The bodies of the client's OnDocBegin, OnDocData and OnDocEnd: the document's file is
+    // created when the first body bytes come (under the name the client derived from the URL)
+    // and closed at the end. The client writes into it through its RcvdStream. A write that
+    // fails names the document and the system's reason, and removes the partial file at once.
     void DocBegin();
+    void DocData();
     void DocEnd();
 
 private:
+    void ReleaseDocument();
+    int64_t AnnouncedLength() const;
+
     THttpCli& FClient;
     TLocalDocuments FDocuments;
-    std::unique_ptr<TFileStream> FDocument;  // the document being received, if any
+    std::unique_ptr<TStream> FDocument;      // the document being received, if any
+    TDownloadProgress* FProgress = nullptr;  // while Fetch runs
+    bool FCancelled = false;
 };
 
-// The code browser's two downloads.
+// The code browser's two downloads; Status shows their progress.
 
 // Downloads the list file FileName from the list server, loads GameFiles with it and appends one
 // row to ListBox per entry (see SplitGameList).
 void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
-                   TStringList& GameFiles);
+                   TStringList& GameFiles, QStatusBar* Status = nullptr);
 
 // Downloads the page at Url and shows it in Memo as plain text.
-void FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlainTextEdit& Memo);
+void FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlainTextEdit& Memo,
+                   QStatusBar* Status = nullptr);

@@ -20,10 +20,6 @@ TGameCode_Form* GameCode_Form = nullptr;
 std::string ConsoleCode;
 std::string ConsoleName;
 
-namespace {
-
-}  // namespace
-
 TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
     SetClientArea(461, 280);
 
@@ -37,12 +33,17 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setTabChangesFocus(true);  // Tab moves on to the buttons instead of typing
     Memo1->hide();
 
     ListBox1 = new TListBox(13, this);
     ListBox1->setGeometry(32, 56, 409, 161);
     ListBox1->hide();
     ListBox1->OnDblClick = [this](TObject*) { RunHandler([this] { ListBox1DblClick(); }); };
+    // What the status bar said of one game does not stay for another.
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!Main_Form || !Main_Form->Downloads.Fetching()) SetStatusText(*StatusBar1, {});
+    });
     setTabOrder(Memo1, ListBox1);
 
     Return_Button = AddButton("Return to List of Nintendo 64 Games", {31, 224, 418, 25}, -15,
@@ -156,6 +157,14 @@ void TGameCode_Form::SetState(TBrowserState State) {
     Apply(*Return_Button, L.ReturnButton, L.ReturnEnabled);
     if (L.ListInFront) ListBox1->raise();
     if (L.MemoInFront) Memo1->raise();
+    // Tab reaches only what can be seen: the list behind a page is left out.
+    const QObjectList& Order = children();
+    const bool PageInFront = !Memo1->isHidden() && Order.indexOf(Memo1) > Order.indexOf(ListBox1);
+    ListBox1->setFocusPolicy(PageInFront ? Qt::NoFocus : Qt::StrongFocus);
+    Memo1->setFocusPolicy(PageInFront ? Qt::StrongFocus : Qt::NoFocus);
+    // The keyboard follows what comes to the front.
+    if (PageInFront && focusWidget() == ListBox1) Memo1->setFocus();
+    if (!PageInFront && focusWidget() == Memo1) ListBox1->setFocus();
 }
 
 void TGameCode_Form::FormShow() {
@@ -169,28 +178,50 @@ void TGameCode_Form::FormShow() {
     }
     ListBox1->clear();
     Memo1->clear();
+    SetStatusText(*StatusBar1, {});
     List_Button->SetCaption("Get List of " + ConsoleCode + " Games");
     Return_Button->SetCaption("Return to List of " + ConsoleName + " Games");
     setWindowTitle(QString::fromStdString(ConsoleName + " Code Browser"));
     SetState(Fresh);
 }
 
+// A list download that failed or was cancelled leaves the window as it was before it, so that
+// "Get List" can be tried again.
 void TGameCode_Form::List_ButtonClick() {
     SetState(Listing);
-    FetchGameList(*ListBox1, Main_Form->Downloads, "Bulletin" + ConsoleCode + ".ini", *GameFiles);
+    try {
+        FetchGameList(*ListBox1, Main_Form->Downloads, "Bulletin" + ConsoleCode + ".ini",
+                      *GameFiles, StatusBar1);
+    } catch (...) {
+        SetState(Fresh);
+        throw;
+    }
     SetState(ListShown);
     if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
 }
 
-// A game without a page ("NONE" in any case) and a list with nothing selected do nothing.
+// A game without a page ("NONE" in any case) says so in the status bar; a list with nothing
+// selected does nothing. A page download that failed leaves the (empty) page with Return working;
+// a cancelled one goes straight back to the list, where the user was.
 void TGameCode_Form::View_ButtonClick() {
     const int Row = ListBox1->ItemIndex();
     if (Row < 0 || Row + 1 >= GameFiles->Count()) return;
     const std::string File = GameFiles->Get(Row + 1);
-    if (UpperCase(File) == "NONE") return;
+    if (UpperCase(File) == "NONE") {
+        SetStatusText(*StatusBar1, ListBox1->Text(Row) + " has no code page");
+        return;
+    }
     const std::string Url = ClubSiteBaseUrl() + LowerCase(ConsoleCode) + "/" + File;
     SetState(PageLoading);
-    FetchCodePage(Main_Form->Downloads, Url, *Memo1);
+    try {
+        FetchCodePage(Main_Form->Downloads, Url, *Memo1, StatusBar1);
+    } catch (const EDownloadCancelled&) {
+        SetState(ListAgain);
+        throw;
+    } catch (...) {
+        SetState(PageShown);
+        throw;
+    }
     SetState(PageShown);
 }
 

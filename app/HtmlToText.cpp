@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <utility>
 
 #include "core/Streams.h"
@@ -10,10 +9,11 @@
 namespace {
 constexpr char CR = '\r';
 
+// "note" in any case; ORing 0x20 lowers an ASCII letter and makes no other byte a letter of it.
 bool IsNoteAt(const std::string& Text, size_t I) {
-    static const char Note[] = "NOTE";
+    static const char Note[] = "note";
     for (size_t K = 0; K < 4; ++K)
-        if (std::toupper(static_cast<unsigned char>(Text[I + K])) != Note[K]) return false;
+        if ((Text[I + K] | 0x20) != Note[K]) return false;
     return true;
 }
 
@@ -37,6 +37,25 @@ size_t NextStop(const std::string& Text, size_t I, const std::array<bool, 256>& 
     while (I < Text.size() && !Stop[static_cast<unsigned char>(Text[I])]) ++I;
     return I;
 }
+
+// The bytes from I on that stay as they are: up to the next bracket outside tags (a "NOTE" on
+// the way gets its line break), up to the next bracket inside them. Returns where the run ends.
+size_t CopyRun(const std::string& Text, size_t I, int Depth, std::string& Out) {
+    if (Depth != 0) return NextStop(Text, I, Stops.Inside);
+    size_t Run = I;
+    for (;;) {
+        I = NextStop(Text, I, Stops.Outside);
+        if (I == Text.size() || Text[I] == '<' || Text[I] == '>') break;
+        if (BreaksBeforeNote(Text, I)) {
+            Out.append(Text, Run, I - Run);
+            Out += CR;
+            Run = I;
+        }
+        ++I;
+    }
+    Out.append(Text, Run, I - Run);
+    return I;
+}
 }  // namespace
 
 void HtmlToText(std::string& Text) {
@@ -44,9 +63,7 @@ void HtmlToText(std::string& Text) {
     Out.reserve(Text.size() + Text.size() / 8);
     int Depth = 0;
     for (size_t I = 0; I < Text.size(); ++I) {
-        const size_t Stop = NextStop(Text, I, Depth == 0 ? Stops.Outside : Stops.Inside);
-        if (Depth == 0) Out.append(Text, I, Stop - I);
-        if ((I = Stop) == Text.size()) break;
+        if ((I = CopyRun(Text, I, Depth, Out)) == Text.size()) break;
         const char C = Text[I];
         if (C == '<') ++Depth;
         if (Depth == 0) {

@@ -72,3 +72,14 @@ void TListBox::mouseDoubleClickEvent(QMouseEvent* Event) {
         if (OnDblClick) OnDblClick(this);
     });
 }
+
+// "View This Game's Codes" works on the selected row: a list that lost its selection would make
+// the button silently do nothing.
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& Index,
+                                                               const QEvent* Event) const {
+    const QItemSelectionModel::SelectionFlags Command = QListView::selectionCommand(Index, Event);
+    if (!Index.isValid() ||
+        (Command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+        return QItemSelectionModel::NoUpdate;
+    return Command;
+}

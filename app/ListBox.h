@@ -7,8 +7,10 @@
 
 class QStringListModel;
 
-// A list of text rows of a fixed height, one selectable at a time. A double click anywhere in the
-// list, on a row or not, fires OnDblClick once the click has selected what it selects.
+// A list of text rows of a fixed height, one selectable at a time; once a row is selected, some
+// row stays selected: neither a click beside the rows nor Ctrl with a click or Space clears it.
+// A double click anywhere in the list, on a row or not, fires OnDblClick once the click has
+// selected what it selects.
 //
 // The rows live in one string-list model, so a list of a hundred thousand games goes in at once
 // rather than an item object at a time.
@@ -33,6 +35,8 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& Index,
+                                                         const QEvent* Event) const override;
 
 private:
     QStringListModel* FRows;

@@ -7,6 +7,7 @@
 #include "app/About.h"
 #include "app/Application.h"
 #include "app/Consoles.h"
+#include "app/DesktopOpener.h"
 #include "app/GameCode.h"
 #include "app/HelpFile.h"
 #include "app/ImageButton.h"
@@ -61,6 +62,9 @@ TMain_Form::TMain_Form(QWidget* Parent)
     HttpCli1->SetContentTypePost("application/x-www-form-urlencoded");
     HttpCli1->SetMultiThreaded(false);
     HttpCli1->OnDocBegin = [this](TObject* Sender) { HttpCli1DocBegin(Sender); };
+    HttpCli1->OnDocData = [this](TObject* Sender, const void* Buffer, int32_t Len) {
+        HttpCli1DocData(Sender, Buffer, Len);
+    };
     HttpCli1->OnDocEnd = [this](TObject* Sender) { HttpCli1DocEnd(Sender); };
 
     Guarded([this] { FormCreate(); });
@@ -68,6 +72,7 @@ TMain_Form::TMain_Form(QWidget* Parent)
 
 TMain_Form::~TMain_Form() {
     HttpCli1->OnDocBegin = nullptr;
+    HttpCli1->OnDocData = nullptr;
     HttpCli1->OnDocEnd = nullptr;
     if (Main_Form == this) Main_Form = nullptr;
 }
@@ -128,13 +133,17 @@ void TMain_Form::HttpCli1DocBegin(TObject*) {
     Downloads.DocBegin();
 }
 
+void TMain_Form::HttpCli1DocData(TObject*, const void*, int32_t) {
+    Downloads.DocData();
+}
+
 void TMain_Form::HttpCli1DocEnd(TObject*) {
     Downloads.DocEnd();
 }
 
 void TMain_Form::Help_ButtonClick() {
     if (const QString Help = FindHelpFile(QCoreApplication::applicationDirPath()); !Help.isEmpty())
-        WinExec(EditorCommand(Help).c_str(), SW_SHOWNORMAL);
+        OpenOnDesktop(EditorCommand(Help), SW_SHOWNORMAL, Help.toStdString());
     else
         MessageBoxA(nullptr, "Could not find KVHelp.txt", ApplicationTitle().c_str(), MB_OK);
 }

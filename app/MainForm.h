@@ -27,6 +27,7 @@ public:
     void About_ButtonClick();
     void Help_ButtonClick();
     void HttpCli1DocBegin(TObject* Sender);
+    void HttpCli1DocData(TObject* Sender, const void* Buffer, int32_t Len);
     void HttpCli1DocEnd(TObject* Sender);
 
     QLabel* Image1;

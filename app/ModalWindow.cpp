@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <utility>
 
+#include "app/DocumentDownloads.h"
+#include "app/MainForm.h"
 #include "app/Resources.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowsFont.h"
@@ -49,7 +51,12 @@ int TModalWindow::ShowModal() {
 void TModalWindow::RunHandler(const std::function<void()>& Handler) {
     if (FHandlersRunning > 0) return;
     ++FHandlersRunning;
-    Guarded(Handler);
+    Guarded([&Handler] {
+        try {
+            Handler();
+        } catch (const EDownloadCancelled&) {
+        }
+    });
     --FHandlersRunning;
     if (FHandlersRunning == 0 && FCloseRequested) {
         FCloseRequested = false;
@@ -61,6 +68,7 @@ void TModalWindow::closeEvent(QCloseEvent* Event) {
     if (FHandlersRunning > 0) {
         FCloseRequested = true;
         Event->ignore();
+        CancelDownload();
         return;
     }
     Guarded([this] { FormClose(); });
@@ -68,7 +76,33 @@ void TModalWindow::closeEvent(QCloseEvent* Event) {
     done(QDialog::Rejected);  // hides the window and ends its modal loop
 }
 
-// Escape and the like close the window the same way as the close box.
+namespace {
+// Where the focus goes when the window becomes active: the widget that last had it, else the
+// first that Tab would reach.
+QWidget* FocusOnActivation(QWidget* Window) {
+    QWidget* W = Window->focusWidget();
+    if (W && W->isVisible()) return W;
+    for (W = Window->nextInFocusChain(); W && W != Window; W = W->nextInFocusChain())
+        if ((W->focusPolicy() & Qt::TabFocus) && W->isVisibleTo(Window) && W->isEnabled()) return W;
+    return nullptr;
+}
+}  // namespace
+
+void TModalWindow::setVisible(bool Visible) {
+    QDialog::setVisible(Visible);
+    if (Visible && dynamic_cast<TGradButton*>(FocusOnActivation(this))) setFocus();
+}
+
+// Escape and the like close the window the same way as the close box, except that while a
+// handler runs they only cancel its download: the user stopped the download, not the window.
 void TModalWindow::reject() {
-    close();
+    if (FHandlersRunning > 0)
+        CancelDownload();
+    else
+        close();
+}
+
+// Every window's downloads run on the main window's one client, one at a time.
+void TModalWindow::CancelDownload() {
+    if (Main_Form) Main_Form->Downloads.Cancel();
 }

@@ -25,6 +25,9 @@ TNewsForm::TNewsForm(QWidget* Parent) : TModalWindow(Parent) {
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->hide();
+    // Top to bottom; Tab leaves the bulletin instead of typing into it.
+    RichEdit1->setTabChangesFocus(true);
+    setTabOrder(RichEdit1, Return_Button);
 }
 
 // The button stays disabled while its download runs: the one client takes one request at a time.
@@ -36,7 +39,8 @@ void TNewsForm::Return_ButtonClick() {
         ~TEnableAgain() { Button->setEnabled(true); }
     } EnableAgain{Return_Button};
     TDocumentDownloads& Downloads = Main_Form->Downloads;
-    Downloads.Fetch(ListServerBaseUrl() + "bulletinNews.rtf");
+    // This window has no status bar; the main window's, behind it, shows how far it has come.
+    Downloads.Fetch(ListServerBaseUrl() + "bulletinNews.rtf", Main_Form->StatusBar1);
     RichEdit1->LoadFromStream(*Downloads.Open());
     Downloads.Delete();
 }

@@ -2,12 +2,34 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <algorithm>
+
+namespace {
+constexpr int PanelWidth = 50;
+
+QLabel* Panel(const QStatusBar& Bar) {
+    return Bar.findChild<QLabel*>(QStringLiteral("Panel"), Qt::FindDirectChildrenOnly);
+}
+}  // namespace
 
 QStatusBar* NewStatusBar(QWidget* Parent) {
     auto* Bar = new QStatusBar(Parent);
     Bar->setSizeGripEnabled(false);
     auto* Panel = new QLabel(Bar);
-    Panel->setFixedWidth(50);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Panel->setFixedWidth(PanelWidth);
     Bar->addWidget(Panel);
     return Bar;
+}
+
+void SetStatusText(QStatusBar& Bar, const QString& Text) {
+    QLabel* P = Panel(Bar);
+    if (!P) return;
+    P->setFixedWidth(Text.isEmpty() ? PanelWidth : std::max(PanelWidth, Bar.width() - 8));
+    P->setText(Text);
+}
+
+QString StatusText(const QStatusBar& Bar) {
+    const QLabel* P = Panel(Bar);
+    return P ? P->text() : QString();
 }

@@ -1,6 +1,9 @@
 #include "controls/Gradbtn.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,10 +44,59 @@ void Frame3D(QPainter& Canvas, const QRect& R, TColor TopLeft, TColor BottomRigh
     }
 }
 
+// What assistive technology reads of a gradient button: a push button named by its caption,
+// disabled or not, that can be pressed.
+class TGradButtonAccessible : public QAccessibleWidget {
+public:
+    explicit TGradButtonAccessible(TGradButton* Button)
+        : QAccessibleWidget(Button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text T) const override {
+        if (T == QAccessible::Name) return QString::fromLatin1(Button()->Caption());
+        if (T == QAccessible::Accelerator) {
+            const QKeySequence Key =
+                QKeySequence::mnemonic(QString::fromLatin1(Button()->Caption()));
+            return Key.toString(QKeySequence::NativeText);
+        }
+        return QAccessibleWidget::text(T);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State State = QAccessibleWidget::state();
+        State.pressed = Button()->Pressed();
+        return State;
+    }
+    QStringList actionNames() const override {
+        return Button()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& Name) override {
+        if (Name == pressAction() && Button()->isEnabled()) Guarded([this] { Button()->Click(); });
+    }
+
+private:
+    TGradButton* Button() const { return static_cast<TGradButton*>(widget()); }
+};
+
+QAccessibleInterface* GradButtonAccessible(const QString&, QObject* Object) {
+    // The class has no meta-object of its own: Qt names it "QWidget", so the object tells.
+    auto* Button = dynamic_cast<TGradButton*>(Object);
+    return Button ? new TGradButtonAccessible(Button) : nullptr;
+}
+
+void NotifyAccessible(QWidget* Button, QAccessible::Event Event) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent E(Button, Event);
+    QAccessible::updateAccessibility(&E);
+}
+
 }  // namespace
 
 TGradButton::TGradButton(QWidget* Parent) : QWidget(Parent) {
-    setFocusPolicy(Qt::NoFocus);
+    static const bool FactoryInstalled = [] {
+        QAccessible::installFactory(GradButtonAccessible);
+        return true;
+    }();
+    (void)FactoryInstalled;
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(100, 30);
     GradientBitmap = QImage(width(), height(), QImage::Format_RGB32);
@@ -83,6 +135,7 @@ void TGradButton::SetCaption(const std::string& Value) {
     if (!Change(FCaption, Value)) return;
     ApplyAccelerator();
     update();
+    NotifyAccessible(this, QAccessible::NameChanged);
 }
 
 void TGradButton::SetFontColor(TColor Value) {
@@ -152,6 +205,13 @@ void TGradButton::Paint(QPainter& Canvas) {
     Canvas.setBackgroundMode(Qt::TransparentMode);
     Canvas.setPen(ToQColor(FFontColor));
     Canvas.drawText(QPoint(X + Shift, Y + Shift + Metrics.ascent()), Text);
+    if (hasFocus()) {
+        // Inside the bevel, in the caption's colour, which the gradient is made to carry.
+        const int Inset = B + FBevelWidth + 1;
+        Canvas.setPen(QPen(ToQColor(FFontColor), 1, Qt::DotLine));
+        Canvas.setBrush(Qt::NoBrush);
+        Canvas.drawRect(QRect(Inset, Inset, W - 2 * Inset - 1, H - 2 * Inset - 1));
+    }
 }
 
 void TGradButton::SetPressed(bool Value) {
@@ -214,9 +274,58 @@ void TGradButton::changeEvent(QEvent* E) {
         if (E->type() != QEvent::EnabledChange) return;
         if (!isEnabled()) {
             FTracking = false;
+            FSpaceHeld = false;
             FPressed = false;
         }
         repaint();
+        NotifyAccessible(this, QAccessible::StateChanged);
     });
     QWidget::changeEvent(E);
+}
+
+// Space works as the mouse button does: pressed while held, a click on its release. Enter clicks
+// at once. Other keys go on to the window (Escape, Tab).
+void TGradButton::keyPressEvent(QKeyEvent* E) {
+    const int Key = E->key();
+    if (Key == Qt::Key_Space && E->modifiers() == Qt::NoModifier) {
+        if (!E->isAutoRepeat() && isEnabled()) {
+            FSpaceHeld = true;
+            SetPressed(true);
+        }
+        return;
+    }
+    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !E->isAutoRepeat()) {
+        Guarded([this] {
+            if (isEnabled()) Click();
+        });
+        return;
+    }
+    QWidget::keyPressEvent(E);
+}
+
+void TGradButton::keyReleaseEvent(QKeyEvent* E) {
+    if (E->key() != Qt::Key_Space || E->isAutoRepeat() || !FSpaceHeld) {
+        QWidget::keyReleaseEvent(E);
+        return;
+    }
+    Guarded([this] {
+        FSpaceHeld = false;
+        SetPressed(false);
+        if (isEnabled()) Click();
+    });
+}
+
+void TGradButton::focusInEvent(QFocusEvent* E) {
+    QWidget::focusInEvent(E);
+    update();
+}
+
+// Losing the focus with Space held lets go without a click, as a drag off the button does.
+void TGradButton::focusOutEvent(QFocusEvent* E) {
+    QWidget::focusOutEvent(E);
+    if (FSpaceHeld) {
+        FSpaceHeld = false;
+        SetPressed(false);
+    }
+    update();
 }

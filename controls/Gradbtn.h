@@ -11,9 +11,11 @@
 class QPainter;
 
 // The push button of the secondary windows: a vertical gradient inside a black border and a
-// one-colour-per-side bevel, with the caption centred on top. It behaves as a speed button: it
-// never takes the focus, is pressed while the left button is held over it and clicks on a release
-// inside it.
+// one-colour-per-side bevel, with the caption centred on top. It is pressed while the left button
+// is held over it and clicks on a release inside it. The keyboard reaches it with Tab (a mouse
+// click leaves the focus where it is, as a speed button's does); Space clicks on its release,
+// Enter at once. A dotted focus mark shows only while it holds the focus, so that it otherwise
+// looks exactly as drawn. Assistive technology sees a button named by its caption.
 class TGradButton : public QWidget, public TObject {
 public:
     explicit TGradButton(QWidget* Parent = nullptr);
@@ -60,6 +62,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* E) override;
     void mouseReleaseEvent(QMouseEvent* E) override;
     void changeEvent(QEvent* E) override;
+    void keyPressEvent(QKeyEvent* E) override;
+    void keyReleaseEvent(QKeyEvent* E) override;
+    void focusInEvent(QFocusEvent* E) override;
+    void focusOutEvent(QFocusEvent* E) override;
 
 private:
     void RebuildGradient();
@@ -79,5 +85,6 @@ private:
     TColor FFontColor = clWhite;
     bool FPressed = false;
     bool FTracking = false;
+    bool FSpaceHeld = false;
     int FAccelerator = 0;  // Qt shortcut id, 0 for none
 };

@@ -6,9 +6,7 @@
 #include "controls/rtf/CodePages.h"
 #include "controls/rtf/HeightBudget.h"
 
-namespace {
-
-QString DecodeBytes(std::string_view Bytes) {
+QString DecodeText(std::string_view Bytes) {
     if (Bytes.starts_with("\xEF\xBB\xBF")) Bytes.remove_prefix(3);
     QStringDecoder Utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString Text = Utf8(QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
@@ -19,10 +17,8 @@ QString DecodeBytes(std::string_view Bytes) {
     return Text;
 }
 
-}  // namespace
-
 QString DecodePlainText(std::string_view Bytes) {
-    QString In = DecodeBytes(Bytes);
+    QString In = DecodeText(Bytes);
     QString Out;
     Out.reserve(In.size());
     for (qsizetype I = 0; I < In.size(); ++I) {

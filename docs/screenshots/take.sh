@@ -15,8 +15,31 @@ trap 'kill $server 2>/dev/null; rm -f "$log"' EXIT
 for _ in $(seq 50); do grep -q "port" "$log" && break; sleep 0.1; done
 port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$log" | head -1)
 
+# The same site from a slow server (128 bytes every 60 ms), for a picture taken mid-download.
+slowlog=$(mktemp)
+python3 -u -c '
+import functools, http.server, sys, time
+class Slow(http.server.SimpleHTTPRequestHandler):
+    def copyfile(self, source, outputfile):
+        while chunk := source.read(128):
+            outputfile.write(chunk)
+            outputfile.flush()
+            time.sleep(0.06)
+    def log_message(self, *args):
+        pass
+handler = functools.partial(Slow, directory=sys.argv[1])
+with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
+    print("port", server.server_address[1])
+    server.serve_forever()
+' "$root/sample-site" >"$slowlog" 2>/dev/null &
+slow=$!
+trap 'kill $server $slow 2>/dev/null; rm -f "$log" "$slowlog"' EXIT
+for _ in $(seq 50); do grep -q "port" "$slowlog" && break; sleep 0.1; done
+slowport=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$slowlog" | head -1)
+
 work=$(mktemp -d)
 cd "$work"
 xvfb-run -a -s "-screen 0 1024x768x24" "$root/$build/docs/screenshots/tool/kv_screenshots" \
-    "$root/docs/screenshots" "http://127.0.0.1:$port/lists/" "http://127.0.0.1:$port/club/"
+    "$root/docs/screenshots" "http://127.0.0.1:$port/lists/" "http://127.0.0.1:$port/club/" \
+    "http://127.0.0.1:$slowport/lists/"
 rm -rf "$work"

@@ -81,6 +81,20 @@ TEST_F(AboutFixture, WebButtonStartsTheClubPageOncePerClickAndShowsNothing) {
     EXPECT_TRUE(Form.isVisible());
 }
 
+TEST_F(AboutFixture, WebButtonWithoutTheDesktopsOpenerSaysSoInAPlainBox) {
+    TAbout_Form Form;
+    Form.show();
+    Desktop.WinExecResult = 2;
+    QTest::mouseClick(Form.Web_Button, Qt::LeftButton);
+    ASSERT_EQ(Desktop.Started.size(), 1u);
+    ASSERT_EQ(Desktop.Boxes.size(), 1u);
+    EXPECT_EQ(Desktop.Boxes[0].Text,
+              "Could not open http://127.0.0.1:9/club/: the desktop's opener (xdg-open) is missing "
+              "or could not start");
+    EXPECT_EQ(Desktop.Boxes[0].Type, MB_OK);
+    EXPECT_TRUE(Form.isVisible());
+}
+
 TEST_F(AboutFixture, MadeOnFirstClickReusedLaterAndClosedByOk) {
     EXPECT_EQ(About_Form, nullptr);
     TAbout_Form* First = nullptr;

@@ -1,15 +1,17 @@
+#include <gmock/gmock.h>
+
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
-#include <gmock/gmock.h>
 
 #include "Modal.h"
 #include "ServedFixture.h"
 #include "app/GameCode.h"
 #include "app/ImageButton.h"
 #include "app/ListBox.h"
+#include "app/StatusBar.h"
 #include "app/WindowPlacement.h"
 #include "controls/Gradbtn.h"
 #include "core/Streams.h"
@@ -256,15 +258,21 @@ TEST_F(CodeBrowser, ListThenPagesThenBackToTheList) {
     EXPECT_TRUE(DocumentFolderEmpty());
 }
 
-TEST_F(CodeBrowser, FailedListDownloadStaysInListingUntilShownAgain) {
-    auto F = Browser(3);  // no list file for this console on the server
+// A failed list download used to leave both buttons disabled until the window was shown again.
+TEST_F(CodeBrowser, AFailedListDownloadCanBeTriedAgain) {
+    auto F = Browser(3);  // no list file for this console on the server yet
     Click(F->List_Button);
     EXPECT_EQ(ErrorTexts(), (Lines{"File not found."}));
-    ExpectState(*F, Listing, "B");
-    EXPECT_EQ(F->ListBox1->count(), 0);
-    F->hide();
-    F->show();
     ExpectState(*F, Fresh, "A");
+    EXPECT_EQ(F->ListBox1->count(), 0);
+    EXPECT_TRUE(StatusText(*F->StatusBar1).isEmpty());
+
+    WriteSiteFile(Root->path(), "lists/BulletinSAT.ini", "[SAT]\r\nRally=rally.htm\r\n");
+    Click(F->List_Button);
+    QFile::remove(Root->path() + "/lists/BulletinSAT.ini");
+    ExpectState(*F, ListShown, "C");
+    EXPECT_EQ(Rows(*F), Lines{"Rally"});
+    EXPECT_EQ(ErrorTexts().size(), 1u);
 }
 
 TEST_F(CodeBrowser, ListWithoutEntriesAndZeroLengthList) {
@@ -281,29 +289,42 @@ TEST_F(CodeBrowser, ListWithoutEntriesAndZeroLengthList) {
     EXPECT_EQ(G->ListBox1->count(), 0);
 }
 
-TEST_F(CodeBrowser, FailedPageDownloadStaysInPageLoading) {
+// A failed page download used to leave Return disabled until the window was shown again.
+TEST_F(CodeBrowser, AFailedPageDownloadLeavesReturnWorking) {
     auto F = Browser(1);
     Click(F->List_Button);
     Select(*F, Gone);
     Click(F->View_Button);
     EXPECT_EQ(ErrorTexts(), (Lines{"File not found."}));
-    ExpectState(*F, PageLoading, "D");
+    ExpectState(*F, PageShown, "E, nothing shown");
     EXPECT_TRUE(F->Memo1->toPlainText().isEmpty());
-    F->hide();
-    F->show();
-    ExpectState(*F, Fresh, "A");
+
+    Click(F->Return_Button);
+    ExpectState(*F, ListAgain, "C again");
+    Select(*F, Racer);
+    Click(F->View_Button);
+    ExpectState(*F, PageShown, "E");
+    EXPECT_EQ(F->Memo1->toPlainText().toStdString(), RacerText);
+    EXPECT_EQ(ErrorTexts().size(), 1u);
 }
 
-TEST_F(CodeBrowser, GamesWithoutAPageDoNothing) {
+// A "NONE" game used to do nothing at all; it now says why in the status bar, until another row
+// is chosen.
+TEST_F(CodeBrowser, GamesWithoutAPageSaySoInTheStatusBar) {
     auto F = Browser(1);
     Click(F->List_Button);
     for (int Row : {Lost, Quiet, Shy}) {
         Select(*F, Row);
+        EXPECT_TRUE(StatusText(*F->StatusBar1).isEmpty());
         Click(F->View_Button);
         DoubleClick(*F, F->ListBox1->RowRect(Row).center());
         ExpectState(*F, ListShown, F->GameFiles->Get(Row + 1).c_str());
         EXPECT_EQ(F->ListBox1->ItemIndex(), Row);
+        EXPECT_EQ(StatusText(*F->StatusBar1),
+                  QString::fromStdString(N64Rows[Row]) + " has no code page");
     }
+    Select(*F, Racer);
+    EXPECT_TRUE(StatusText(*F->StatusBar1).isEmpty());
     EXPECT_TRUE(ErrorTexts().empty());
 }
 
@@ -360,7 +381,9 @@ TEST_F(CodeBrowser, AnEmptyResponseNeverShowsAnOlderDocumentOfTheSameName) {
     EXPECT_TRUE(F->Memo1->toPlainText().isEmpty());
 }
 
-TEST_F(CodeBrowser, ClosingDuringADownloadHidesTheWindowWhenTheHandlerHasFinished) {
+// The close box used to wait for the download to finish; it now cancels it, quietly, and the
+// window goes once the handler has returned.
+TEST_F(CodeBrowser, ClosingDuringADownloadCancelsItAndHidesTheWindowWhenTheHandlerHasFinished) {
     bool VisibleRightAfterClose = false;
     ASSERT_TRUE(ClickIntoModal(Main->N64_Button, [&] {
         TGameCode_Form& F = *GameCode_Form;
@@ -371,12 +394,14 @@ TEST_F(CodeBrowser, ClosingDuringADownloadHidesTheWindowWhenTheHandlerHasFinishe
         });
         Click(F.View_Button);
         EXPECT_FALSE(F.isVisible());
-        // The handler ran to its end before the window went.
-        ExpectState(F, PageShown, "E");
+        // The handler ran to its end before the window went: back at the list.
+        ExpectState(F, ListAgain, "C again");
     }));
     EXPECT_TRUE(VisibleRightAfterClose);
-    EXPECT_EQ(GameCode_Form->Memo1->toPlainText().toStdString(), RacerText);
+    EXPECT_TRUE(GameCode_Form->Memo1->toPlainText().isEmpty());
     EXPECT_TRUE(ErrorTexts().empty());
+    EXPECT_EQ(Main->HttpCli1->State(), httpReady);
+    EXPECT_TRUE(DocumentFolderEmpty());
 }
 
 TEST_F(CodeBrowser, MadeOnFirstConsoleClickThenReusedForAnyConsole) {

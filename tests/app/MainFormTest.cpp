@@ -107,3 +107,19 @@ TEST_F(MainFormFixture, HelpWithoutTheFileSaysSoInAPlainBox) {
     EXPECT_EQ(Desktop.Boxes[0].Caption, ApplicationTitle());
     EXPECT_EQ(Desktop.Boxes[0].Type, MB_OK);
 }
+
+// A fresh machine without the desktop's opener used to make Help do nothing at all.
+TEST_F(MainFormFixture, HelpWithoutTheDesktopsOpenerSaysSoInAPlainBox) {
+    QFile Help("kvhelp.txt");
+    ASSERT_TRUE(Help.open(QIODevice::WriteOnly));
+    Help.close();
+    Desktop.WinExecResult = 2;
+    QTest::mouseClick(Form->Help_Button, Qt::LeftButton);
+    ASSERT_EQ(Desktop.Started.size(), 1u);
+    ASSERT_EQ(Desktop.Boxes.size(), 1u);
+    EXPECT_EQ(Desktop.Boxes[0].Text,
+              "Could not open kvhelp.txt: the desktop's opener (xdg-open) is missing or could not "
+              "start");
+    EXPECT_EQ(Desktop.Boxes[0].Caption, ApplicationTitle());
+    EXPECT_EQ(Desktop.Boxes[0].Type, MB_OK);
+}

@@ -116,7 +116,9 @@ TEST_F(News, ReopeningShowsTheSameWindowWithItsBulletinAndDownloadsNothing) {
     EXPECT_FALSE(First->isVisible());
 }
 
-TEST_F(News, ClosingDuringTheDownloadHidesTheWindowOnceTheBulletinIsIn) {
+// The close box used to wait for the bulletin; it now cancels the download, quietly, and Get
+// News works again at the next showing.
+TEST_F(News, ClosingDuringTheDownloadCancelsItAndHidesTheWindow) {
     bool VisibleRightAfterClose = false;
     ASSERT_TRUE(ClickIntoModal(Main->NewAndInfo_Button, [&] {
         DuringNextDownload([&] {
@@ -125,11 +127,13 @@ TEST_F(News, ClosingDuringTheDownloadHidesTheWindowOnceTheBulletinIsIn) {
         });
         GetNews(*NewsForm);
         EXPECT_FALSE(NewsForm->isVisible());
-        EXPECT_EQ(Shown(*NewsForm), FirstText);
+        EXPECT_TRUE(Shown(*NewsForm).empty());
     }));
     EXPECT_TRUE(VisibleRightAfterClose);
     EXPECT_EQ(Main->HttpCli1->State(), httpReady);
     ASSERT_TRUE(ClickIntoModal(Main->NewAndInfo_Button, [&] {
+        EXPECT_TRUE(NewsForm->Return_Button->isEnabled());
+        GetNews(*NewsForm);
         EXPECT_EQ(Shown(*NewsForm), FirstText);
         NewsForm->close();
     }));

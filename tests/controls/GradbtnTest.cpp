@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -40,15 +42,21 @@ protected:
 };
 
 // A shown window holding one default-sized button of the system (25 pixels high), no caption so
-// that every pixel is the button's own.
+// that every pixel is the button's own. The window keeps the keyboard focus itself, so that the
+// button looks as it does without it.
 struct ButtonFixture : testing::Test {
     void SetUp() override {
         Window.resize(200, 100);
         Button = new TCountingButton(&Window);
         Button->setGeometry(10, 10, W, H);
         Button->SetCaption("");
+        Window.setFocus();
         Window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    }
+    void Activate() {
+        Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
     }
     QImage Shot() { return Button->grab().toImage(); }
     void Press() { QTest::mousePress(Button, Qt::LeftButton); }
@@ -79,7 +87,7 @@ TEST(GradButton, ConstructedWithItsDefaults) {
     EXPECT_EQ(Button.ShadowColor(), clBlack);
     EXPECT_EQ(Button.BevelWidth(), 1);
     EXPECT_EQ(Button.BorderWidth(), 1);
-    EXPECT_EQ(Button.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(Button.focusPolicy(), Qt::TabFocus);
 }
 
 TEST(GradButtonFill, TwentyThreeRowsShowTheirBands) {
@@ -335,11 +343,110 @@ TEST_F(ButtonFixture, AcceleratorClicksAnEnabledButton) {
     const int Plain = CaptionBox(Shot()).width();
     Button->SetCaption("&Go");
     EXPECT_GT(CaptionBox(Shot()).width(), Plain);  // the ampersand is drawn as itself
-    Window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    Activate();
     QTest::keyClick(&Window, Qt::Key_G, Qt::AltModifier);
     EXPECT_EQ(Clicks, 1);
     Button->setEnabled(false);
     QTest::keyClick(&Window, Qt::Key_G, Qt::AltModifier);
     EXPECT_EQ(Clicks, 1);
+}
+
+// The focus mark is drawn inside the bevel only while the button holds the focus: with the focus
+// elsewhere the button is pixel for pixel what it was.
+TEST_F(ButtonFixture, FocusMarkOnlyWhileFocused) {
+    Button->SetCaption("Go");
+    Activate();
+    ASSERT_FALSE(Button->hasFocus());
+    const QImage Unfocused = Shot();
+    Button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(Button->hasFocus());
+    const QImage Focused = Shot();
+    EXPECT_NE(Focused, Unfocused);
+    // The border and bevel stay as they are; the mark starts one pixel inside the bevel.
+    for (int X = 0; X < W; ++X)
+        for (int Y : {0, 1, 2, H - 3, H - 2, H - 1})
+            ASSERT_EQ(Px(Focused, X, Y), Px(Unfocused, X, Y)) << X << "," << Y;
+    EXPECT_EQ(Px(Focused, 3, 3), White);
+    Window.setFocus();
+    EXPECT_EQ(Shot(), Unfocused);
+}
+
+TEST_F(ButtonFixture, SpaceClicksOnReleaseEnterAtOnceOtherKeysPassOn) {
+    int Clicks = 0;
+    Button->OnClick = [&](TObject*) { ++Clicks; };
+    Activate();
+    Button->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(Button, Qt::Key_Space);
+    EXPECT_TRUE(Button->Pressed());
+    EXPECT_EQ(Clicks, 0);
+    QTest::keyRelease(Button, Qt::Key_Space);
+    EXPECT_FALSE(Button->Pressed());
+    EXPECT_EQ(Clicks, 1);
+    QTest::keyClick(Button, Qt::Key_Return);
+    QTest::keyClick(Button, Qt::Key_Enter);
+    EXPECT_EQ(Clicks, 3);
+
+    // Space held while the focus leaves lets go without a click.
+    QTest::keyPress(Button, Qt::Key_Space);
+    Window.setFocus();
+    QTest::keyRelease(Button, Qt::Key_Space);
+    EXPECT_FALSE(Button->Pressed());
+    EXPECT_EQ(Clicks, 3);
+
+    // Escape and letters are the window's.
+    for (Qt::Key K : {Qt::Key_Escape, Qt::Key_A}) {
+        QKeyEvent E(QEvent::KeyPress, K, Qt::NoModifier);
+        QApplication::sendEvent(Button, &E);
+        EXPECT_FALSE(E.isAccepted()) << K;
+    }
+    EXPECT_EQ(Clicks, 3);
+}
+
+// Tab reaches the button, a click does not move the focus to it, and a disabled one is passed by.
+TEST_F(ButtonFixture, TabReachesItAClickLeavesTheFocusWhereItIs) {
+    auto* Edit = new QLineEdit(&Window);
+    Edit->setGeometry(100, 10, 60, 20);
+    Edit->show();
+    Activate();
+    Edit->setFocus();
+    QTest::mouseClick(Button, Qt::LeftButton);
+    EXPECT_TRUE(Edit->hasFocus());
+    QTest::keyClick(Edit, Qt::Key_Tab);
+    EXPECT_TRUE(Button->hasFocus());
+    QTest::keyClick(Button, Qt::Key_Tab);
+    EXPECT_TRUE(Edit->hasFocus());
+    Button->setEnabled(false);
+    QTest::keyClick(Edit, Qt::Key_Tab);
+    EXPECT_TRUE(Edit->hasFocus());
+}
+
+// Assistive technology reads a push button named by its caption, its disabled state, and can
+// press it while it is enabled.
+TEST_F(ButtonFixture, AccessibleAsAButtonNamedByItsCaption) {
+    int Clicks = 0;
+    Button->OnClick = [&](TObject*) { ++Clicks; };
+    Button->SetCaption("Get News");
+    QAccessibleInterface* A = QAccessible::queryAccessibleInterface(Button);
+    ASSERT_NE(A, nullptr);
+    EXPECT_EQ(A->role(), QAccessible::Button);
+    EXPECT_EQ(A->text(QAccessible::Name), "Get News");
+    EXPECT_FALSE(A->state().disabled);
+    EXPECT_TRUE(A->state().focusable);
+    Button->SetCaption("View This Game's Codes");
+    EXPECT_EQ(A->text(QAccessible::Name), "View This Game's Codes");
+
+    QAccessibleActionInterface* Actions = A->actionInterface();
+    ASSERT_NE(Actions, nullptr);
+    Actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(Clicks, 1);
+
+    Button->setEnabled(false);
+    EXPECT_TRUE(A->state().disabled);
+    Actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(Clicks, 1);
+
+    QWidget Plain;  // other widgets keep Qt's own interfaces
+    QAccessibleInterface* Other = QAccessible::queryAccessibleInterface(&Plain);
+    ASSERT_NE(Other, nullptr);
+    EXPECT_NE(Other->role(), QAccessible::Button);
 }

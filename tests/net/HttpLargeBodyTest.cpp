@@ -1,8 +1,8 @@
 // A body past 2^31 bytes, streamed from a local peer and thrown away as it comes: no file on
 // disk, but every count on the way must hold it exactly.
-#include "support/BigBodyPeer.h"
 #include "HttpFixture.h"
 #include "net/WSocket.h"
+#include "support/BigBodyPeer.h"
 
 namespace {
 

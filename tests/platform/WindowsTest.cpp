@@ -153,3 +153,14 @@ TEST_F(WindowFixture, ProcedureExceptionWithNoPumpBelowReachesTheErrorBox) {
     EXPECT_EQ(Desktop.Boxes[0].Caption, "test_platform");
     EXPECT_EQ(Desktop.Boxes[0].Type, MB_OK | MB_ICONERROR);
 }
+
+// The desktop's opener missing from the machine is a failure the caller can see and report.
+TEST(WinExec, AMissingOpenerIsReportedAsNotStarted) {
+    const QByteArray Path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent-kelvara-path");
+    const UINT Help = WinExec("notepad.exe kvhelp.txt", SW_SHOWNORMAL);
+    const UINT Web = WinExec("Start http://127.0.0.1:9/", SW_MINIMIZE);
+    qputenv("PATH", Path);
+    EXPECT_LE(Help, 31u);
+    EXPECT_LE(Web, 31u);
+}

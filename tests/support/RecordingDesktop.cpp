@@ -67,7 +67,7 @@ BOOL TRecordingDesktop::MessageBeep(UINT Type) {
 
 UINT TRecordingDesktop::WinExec(const char* CmdLine, UINT CmdShow) {
     Started.push_back({CmdLine ? CmdLine : "", CmdShow});
-    return 33;
+    return WinExecResult;
 }
 
 int TRecordingDesktop::MessageBoxA(HWND, const char* Text, const char* Caption, UINT Type) {

@@ -28,6 +28,8 @@ public:
     std::vector<TStarted> Started;
     std::vector<TBox> Boxes;
     int PixelsPerInch = 96;
+    // What WinExec answers: above 31 the program started; 2 is Win32's "file not found".
+    UINT WinExecResult = 33;
 
     ATOM RegisterClassA(const WNDCLASSA* WndClass) override;
     BOOL GetClassInfoA(HINSTANCE Instance, const char* ClassName, WNDCLASSA* WndClass) override;

@@ -1,8 +1,11 @@
 // Opens each window of the program against a served club site, drives it the way a user would
-// and saves what it shows:  kv_screenshots OUTPUT-FOLDER LIST-SERVER-URL CLUB-SITE-URL
+// and saves what it shows:
+//   kv_screenshots OUTPUT-FOLDER LIST-SERVER-URL CLUB-SITE-URL SLOW-LIST-SERVER-URL
+// The slow list server serves the same lists slowly, for a picture taken while one downloads.
 // Any error ends the run with its message.
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <stdexcept>
@@ -18,6 +21,7 @@
 
 namespace {
 QString OutDir;
+std::string ListUrl, ClubUrl, SlowListUrl;
 
 void Settle() {
     for (int I = 0; I < 5; ++I) ProcessMessages();
@@ -47,6 +51,20 @@ void Shoot() {
     Save(Codes, "code-browser-page.png");
     Codes.hide();
 
+    // Part of the way through a slow list download: the progress in the status bar.
+    Codes.show();
+    Settle();
+    SetBaseUrlsForTesting(SlowListUrl, ClubUrl);
+    bool Saved = false;
+    QTimer::singleShot(400, [&] {
+        Saved = Codes.grab().save(OutDir + "/code-browser-downloading.png", "PNG");
+    });
+    Codes.List_ButtonClick();
+    SetBaseUrlsForTesting(ListUrl, ClubUrl);
+    if (!Saved) throw std::runtime_error("cannot write code-browser-downloading.png");
+    std::printf("%s\n", qPrintable(OutDir + "/code-browser-downloading.png"));
+    Codes.hide();
+
     TNewsForm& News = *CreateOwnedByApplication(NewsForm);
     News.show();
     News.Return_ButtonClick();
@@ -64,12 +82,17 @@ void Shoot() {
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER LIST-SERVER-URL CLUB-SITE-URL\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr,
+                     "usage: %s OUTPUT-FOLDER LIST-SERVER-URL CLUB-SITE-URL SLOW-LIST-SERVER-URL\n",
+                     argv[0]);
         return 2;
     }
     OutDir = QString::fromLocal8Bit(argv[1]);
-    SetBaseUrlsForTesting(argv[2], argv[3]);
+    ListUrl = argv[2];
+    ClubUrl = argv[3];
+    SlowListUrl = argv[4];
+    SetBaseUrlsForTesting(ListUrl, ClubUrl);
     try {
         Shoot();
     } catch (const std::exception& E) {

@@ -1,0 +1,204 @@
+// The secondary windows without a mouse: Tab order, Space and Enter on the gradient buttons, the
+// list's selection, and where the focus starts.
+#include <QAccessible>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "ServedFixture.h"
+#include "app/About.h"
+#include "app/GameCode.h"
+#include "app/ListBox.h"
+#include "app/News.h"
+#include "controls/Gradbtn.h"
+#include "controls/RichEdit.h"
+
+namespace {
+
+class Keyboard : public TServedFixture {
+protected:
+    static void SetUpTestSuite() {
+        ServeSite([](const QString& Root) {
+            WriteSiteFile(Root, "lists/BulletinN64.ini",
+                          "[N64]\r\nRacer=racer.htm\r\nSums=sums.htm\r\nLost=NONE\r\n");
+            WriteSiteFile(Root, "club/n64/racer.htm", "<p>Racer codes</p>\n");
+            WriteSiteFile(Root, "club/n64/sums.htm", "<p>Sums codes</p>\n");
+            WriteSiteFile(Root, "lists/bulletinNews.rtf", "{\\rtf1\\ansi Club news\\par}\n");
+        });
+    }
+
+    // Shows Window as the active window, as the user would meet it.
+    static void ShowActive(QWidget& Window) {
+        Window.show();
+        Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    }
+
+    // A key pressed and released where the keyboard focus is.
+    static void Key(QWidget& Window, Qt::Key K, Qt::KeyboardModifiers Modifiers = {}) {
+        QWidget* Target = QApplication::focusWidget();
+        QTest::keyClick(Target ? Target : &Window, K, Modifiers);
+    }
+
+    static QWidget* Focus() { return QApplication::focusWidget(); }
+    static std::string Name(const TGameCode_Form& F) {
+        QWidget* W = Focus();
+        if (W == F.List_Button) return "List";
+        if (W == F.View_Button) return "View";
+        if (W == F.Return_Button) return "Return";
+        if (W == F.ListBox1) return "ListBox";
+        if (W == F.Memo1) return "Memo";
+        if (W == &F) return "window";
+        return W ? W->metaObject()->className() : "none";
+    }
+
+    static bool AnyButtonFocused(const QWidget& Window) {
+        for (TGradButton* B : Window.findChildren<TGradButton*>())
+            if (B->hasFocus()) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+// The whole round trip of the code browser, from the list to a page and back, with keys only.
+TEST_F(Keyboard, CodeBrowserRoundTripWithoutAMouse) {
+    TGameCode_Form F;
+    F.ConsoleIndex = 1;
+    ShowActive(F);
+    EXPECT_FALSE(AnyButtonFocused(F));  // as before the buttons took the focus
+
+    Key(F, Qt::Key_Tab);
+    ASSERT_EQ(Name(F), "List");
+    Key(F, Qt::Key_Space);
+    ASSERT_EQ(F.ListBox1->count(), 3);
+    // The button went disabled under the focus; the list has it now.
+    ASSERT_EQ(Name(F), "ListBox");
+    Key(F, Qt::Key_Down);
+    EXPECT_EQ(F.ListBox1->ItemIndex(), 1);
+    Key(F, Qt::Key_Tab);
+    ASSERT_EQ(Name(F), "View");
+    Key(F, Qt::Key_Return);
+    EXPECT_EQ(F.Memo1->toPlainText(), " Sums codes ");
+    EXPECT_EQ(Name(F), "Memo");
+
+    // Tab passes the list behind the page by, and the page does not take the Tab as text.
+    Key(F, Qt::Key_Tab);
+    ASSERT_EQ(Name(F), "Return");
+    Key(F, Qt::Key_Tab);
+    EXPECT_EQ(Name(F), "Memo");
+    EXPECT_EQ(F.Memo1->toPlainText(), " Sums codes ");
+    Key(F, Qt::Key_Tab);
+    ASSERT_EQ(Name(F), "Return");
+    Key(F, Qt::Key_Space);
+    EXPECT_TRUE(F.Return_Button->isHidden());
+    EXPECT_EQ(Name(F), "View");
+
+    // Shift+Tab walks back to the list, and on round to View.
+    Key(F, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Name(F), "ListBox");
+    Key(F, Qt::Key_Up);
+    EXPECT_EQ(F.ListBox1->ItemIndex(), 0);
+    Key(F, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(Name(F), "View");
+    Key(F, Qt::Key_Enter);
+    EXPECT_EQ(F.Memo1->toPlainText(), " Racer codes ");
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// Space clicks on its release and shows the button pressed while held; a disabled button takes
+// no focus and no key; other keys reach the window.
+TEST_F(Keyboard, SpaceAndEnterClickTheFocusedButtonOnly) {
+    TAbout_Form F;
+    ShowActive(F);
+    EXPECT_FALSE(AnyButtonFocused(F));
+    Key(F, Qt::Key_Tab);
+    ASSERT_EQ(Focus(), F.Web_Button);
+    QTest::keyPress(F.Web_Button, Qt::Key_Space);
+    EXPECT_TRUE(F.Web_Button->Pressed());
+    EXPECT_TRUE(Desktop.Started.empty());
+    QTest::keyRelease(F.Web_Button, Qt::Key_Space);
+    EXPECT_FALSE(F.Web_Button->Pressed());
+    EXPECT_EQ(Desktop.Started.size(), 1u);
+    Key(F, Qt::Key_Enter);
+    EXPECT_EQ(Desktop.Started.size(), 2u);
+
+    Key(F, Qt::Key_Tab);
+    ASSERT_EQ(Focus(), F.Ok_Button);
+    Key(F, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(Focus(), F.Web_Button);
+
+    F.Web_Button->setEnabled(false);  // the focus moves on and Tab passes it by
+    EXPECT_EQ(Focus(), F.Ok_Button);
+    Key(F, Qt::Key_Tab);
+    EXPECT_EQ(Focus(), F.Ok_Button);
+    EXPECT_EQ(Desktop.Started.size(), 2u);
+
+    Key(F, Qt::Key_Return);  // OK closes the window
+    EXPECT_FALSE(F.isVisible());
+}
+
+TEST_F(Keyboard, NewsFromTheKeyboard) {
+    TNewsForm F;
+    ShowActive(F);
+    EXPECT_FALSE(AnyButtonFocused(F));
+    Key(F, Qt::Key_Tab);
+    ASSERT_EQ(Focus(), F.Return_Button);
+    Key(F, Qt::Key_Space);
+    EXPECT_EQ(F.RichEdit1->toPlainText(), "Club news");
+    // The button went disabled under the focus; the bulletin has it now, and Tab goes round.
+    EXPECT_EQ(Focus(), F.RichEdit1);
+    Key(F, Qt::Key_Tab);
+    EXPECT_EQ(Focus(), F.Return_Button);
+    Key(F, Qt::Key_Tab);
+    EXPECT_EQ(Focus(), F.RichEdit1);
+    EXPECT_EQ(F.RichEdit1->toPlainText(), "Club news");
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// While the list has rows, one stays selected whatever the mouse and keyboard do.
+TEST_F(Keyboard, TheListKeepsItsSelection) {
+    TGameCode_Form F;
+    F.ConsoleIndex = 1;
+    ShowActive(F);
+    QTest::mouseClick(F.List_Button, Qt::LeftButton);
+    ASSERT_EQ(F.ListBox1->count(), 3);
+    QWidget* Rows = F.ListBox1->viewport();
+    const QPoint Second = F.ListBox1->RowRect(1).center();
+    const QPoint Below(200, Rows->height() - 3);
+    QTest::mouseClick(Rows, Qt::LeftButton, {}, Second);
+    ASSERT_EQ(F.ListBox1->ItemIndex(), 1);
+
+    QTest::mouseClick(Rows, Qt::LeftButton, {}, Below);
+    EXPECT_EQ(F.ListBox1->ItemIndex(), 1) << "click below the rows";
+    QTest::mouseClick(Rows, Qt::LeftButton, Qt::ControlModifier, Second);
+    EXPECT_EQ(F.ListBox1->ItemIndex(), 1) << "Ctrl+click on the selected row";
+    QTest::mouseClick(Rows, Qt::LeftButton, Qt::ControlModifier, Below);
+    EXPECT_EQ(F.ListBox1->ItemIndex(), 1) << "Ctrl+click below the rows";
+    F.ListBox1->setFocus();
+    QTest::keyClick(F.ListBox1, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(F.ListBox1->ItemIndex(), 1) << "Ctrl+Space";
+    QTest::mouseClick(Rows, Qt::LeftButton, {}, F.ListBox1->RowRect(0).center());
+    EXPECT_EQ(F.ListBox1->ItemIndex(), 0) << "another row";
+
+    // So View always has a game to show.
+    QTest::mouseClick(Rows, Qt::LeftButton, {}, Below);
+    QTest::mouseClick(F.View_Button, Qt::LeftButton);
+    EXPECT_EQ(F.Memo1->toPlainText(), " Racer codes ");
+}
+
+// Screen readers hear each gradient button as a button named by its caption.
+TEST_F(Keyboard, ScreenReadersHearTheCodeBrowsersButtons) {
+    TGameCode_Form F;
+    F.ConsoleIndex = 1;
+    ShowActive(F);
+    for (TGradButton* B : {F.List_Button, F.View_Button}) {
+        QAccessibleInterface* A = QAccessible::queryAccessibleInterface(B);
+        ASSERT_NE(A, nullptr);
+        EXPECT_EQ(A->role(), QAccessible::Button);
+        EXPECT_EQ(A->text(QAccessible::Name).toStdString(), B->Caption());
+        EXPECT_EQ(A->state().disabled, !B->isEnabled()) << B->Caption();
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(F.List_Button)->text(QAccessible::Name),
+              "Get List of N64 Games");
+}
