@@ -95,6 +95,7 @@ int TCustomWSocket::Receive(void* Buffer, int BufferSize) {
         FLastError = Winsock().WSAGetLastError();
     else
         FReadCount += Result;
+    FReceivedAll = FSocketType == SOCK_STREAM && Result >= 0 && Result < BufferSize;
     return Result;
 }
 
@@ -105,6 +106,7 @@ int TCustomWSocket::ReceiveFrom(void* Buffer, int BufferSize, SOCKADDR_IN& From,
         FLastError = Winsock().WSAGetLastError();
     else
         FReadCount += Result;
+    FReceivedAll = FSocketType == SOCK_STREAM && Result >= 0 && Result < BufferSize;
     return Result;
 }
 
@@ -149,16 +151,21 @@ void TCustomWSocket::SetSendFlags(TSocketSendFlags Value) {
 // readable, so that one notification delivers everything that has arrived. A pass that takes no
 // byte ends it: the handler has chosen to read later, and the library notifies again once it
 // reads. What a handler raises ends the loop and goes no further.
+// A pass whose last receive of the stream came back short (or at its end) has emptied the socket:
+// asking again would cost a system call per notification to learn nothing, and bytes that come
+// after it are announced by the notification that its receive re-enabled.
 void TCustomWSocket::ProcessReadNotification(uint16_t Error) {
     try {
         for (;;) {
             const int64_t ReadBefore = FReadCount;
             FLastError = 0;
+            FReceivedAll = false;
             if (FReadLineActive)
                 ReadLineStep();
             else if (!DoDataAvailable(Error))
                 return;  // no handler: the bytes wait in the socket
             if (FLastError != 0 || FHSocket == INVALID_SOCKET) return;
+            if (FReceivedAll) return;
             uint32_t Count;
             if (!QueryReadable(Count)) {
                 FLastError = Winsock().WSAGetLastError();
