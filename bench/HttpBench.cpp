@@ -137,23 +137,39 @@ void IntoMemoryFromPythonServer(benchmark::State& State) {
 }
 BENCHMARK(IntoMemoryFromPythonServer)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Small requests are a few tens of microseconds each, so the rate follows the machine's mood of the
+// moment; the client and ab therefore take turns in rounds of Round requests, each going first
+// as often as the other, and each side's rate is its requests over the sum of its rounds' times.
 void SmallGetsAgainstAb(benchmark::State& State) {
-    constexpr int Count = 1000;
+    constexpr int Count = 1000, Round = 50;
     TBenchSite Site(0);
     if (!Site.StartNginx()) return State.SkipWithError("nginx is not available");
     THttpCli Http;
     Http.SetURL(Site.Url("/small.txt"));
-    double Get = 0, AbRps = 0;
-    for (auto _ : State) {
+    double Get = 0, Ab = 0;
+    bool GetFirst = true;
+    const auto GetRound = [&] {
         Get += Seconds([&] {
-            for (int I = 0; I < Count; ++I) Http.Get();
+            for (int I = 0; I < Round; ++I) Http.Get();
         });
-        AbRps += AbRequestsPerSecond(Site.Url("/small.txt"), Count);
+    };
+    const auto AbRound = [&] {
+        const double Rps = AbRequestsPerSecond(Site.Url("/small.txt"), Round);
+        if (Rps <= 0) return false;
+        Ab += Round / Rps;
+        return true;
+    };
+    for (auto _ : State) {
+        for (int Done = 0; Done < Count; Done += Round, GetFirst = !GetFirst) {
+            if (GetFirst) GetRound();
+            if (!AbRound()) return State.SkipWithError("ab failed");
+            if (!GetFirst) GetRound();
+        }
     }
-    const double N = static_cast<double>(State.iterations());
-    State.counters["get_rps"] = Count * N / Get;
-    State.counters["ab_rps"] = AbRps / N;
-    State.counters["get_vs_ab"] = (Count * N / Get) / (AbRps / N);
+    const double Requests = Count * static_cast<double>(State.iterations());
+    State.counters["get_rps"] = Requests / Get;
+    State.counters["ab_rps"] = Requests / Ab;
+    State.counters["get_vs_ab"] = Ab / Get;
 }
 BENCHMARK(SmallGetsAgainstAb)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,9 @@
 // Receiving a large stream over loopback through the socket component (read notifications,
 // Receive into an 8192-byte buffer, as the HTTP client does) against a plain blocking loop of
 // 8191-byte recv calls on the same data in the same run. The figure that matters is the ratio.
+// Loopback throughput on a small machine swings by half from one second to the next (where the
+// scheduler puts sender and receiver, what else runs), so the two take turns, many times, each
+// going first as often as the other: both then see the same machine.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -35,9 +38,16 @@ double ComponentReceive() {
 
 void BM_ReceiveStream(benchmark::State& State) {
     double Component = 0, Blocking = 0;
+    bool ComponentFirst = true;
     for (auto _ : State) {
-        Component += ComponentReceive();
-        Blocking += BlockingReceive();
+        if (ComponentFirst) {
+            Component += ComponentReceive();
+            Blocking += BlockingReceive();
+        } else {
+            Blocking += BlockingReceive();
+            Component += ComponentReceive();
+        }
+        ComponentFirst = !ComponentFirst;
     }
     const double Iterations = static_cast<double>(State.iterations());
     const double MiB = static_cast<double>(StreamBytes) / (1 << 20);
@@ -45,5 +55,5 @@ void BM_ReceiveStream(benchmark::State& State) {
     State.counters["blocking_MiBps"] = MiB * Iterations / Blocking;
     State.counters["ratio"] = Blocking / Component;  // component throughput / blocking throughput
 }
-BENCHMARK(BM_ReceiveStream)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReceiveStream)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace

@@ -287,6 +287,8 @@ private:
     bool FReadLineActive = false;
     bool FLineReady = false;  // a line has ended and was not handed out yet
     int64_t FReadCount = 0;
+    // The last Receive of a stream got less than it asked for: nothing more was waiting then.
+    bool FReceivedAll = false;
     bool FCloseNotified = false;
     HWND FWindowHandle = nullptr;
     alignas(HOSTENT) char FDnsBuffer[MAXGETHOSTSTRUCT + 1] = {};

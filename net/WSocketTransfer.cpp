@@ -100,6 +100,7 @@ int TCustomWSocket::Receive(void* Buffer, int BufferSize) {
         FLastError = Winsock().WSAGetLastError();
     else
         FReadCount += Result;
+    FReceivedAll = FSocketType == SOCK_STREAM && Result >= 0 && Result < BufferSize;
     return Result;
 }
 
@@ -110,6 +111,7 @@ int TCustomWSocket::ReceiveFrom(void* Buffer, int BufferSize, SOCKADDR_IN& From,
         FLastError = Winsock().WSAGetLastError();
     else
         FReadCount += Result;
+    FReceivedAll = FSocketType == SOCK_STREAM && Result >= 0 && Result < BufferSize;
     return Result;
 }
 
@@ -159,17 +161,22 @@ void TCustomWSocket::SetSendFlags(TSocketSendFlags Value) {
 // reads. What a handler raises ends the loop and goes no further: a reader that failed must not
 // take the component's message handling down with it. The HTTP client relies on this being the
 // only place such exceptions stop, and catches its owners' exceptions itself before they get here.
+// A pass whose last receive of the stream came back short (or at its end) has emptied the socket:
+// asking again would cost a system call per notification to learn nothing, and bytes that come
+// after it are announced by the notification that its receive re-enabled.
 void TCustomWSocket::ProcessReadNotification(uint16_t Error) {
     try {
         for (;;) {
             const int64_t ReadBefore = FReadCount;
             FLastError = 0;
+            FReceivedAll = false;
             if (FReadLineActive)
                 ReadLineStep();
             else if (!DoDataAvailable(Error))
                 return;  // no handler: the bytes wait in the socket
             if (FLastError != 0 || FHSocket == INVALID_SOCKET) return;
             if (FTls && !FTls->Established()) return;  // a handler began TLS: it is the reader now
+            if (FReceivedAll) return;
             uint32_t Count;
             if (!QueryReadable(Count)) {
                 FLastError = Winsock().WSAGetLastError();

@@ -23,5 +23,9 @@ public:
     static bool Possible();
 
 private:
+    int Fd;
+    TActivated OnActivated;
+    // Made when first enabled: most sockets never watch for urgent data, and every notifier the
+    // event loop knows of costs it a wake-up to add and another to remove.
     std::unique_ptr<QSocketNotifier> Notifiers[3];
 };

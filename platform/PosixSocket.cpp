@@ -38,7 +38,7 @@ int TPosixSocket::Select(HWND NewWnd, UINT NewMsg, long NewMask) {
     Mask = NewMask;
     // A new selection looks at every condition afresh, as if nothing had been posted yet.
     WriteArmed = Link == lkConnected || !IsStream;
-    ReadWaiting = UrgentWaiting = AcceptWaiting = CloseSeen = false;
+    ReadWaiting = ReadParked = UrgentWaiting = AcceptWaiting = CloseSeen = false;
     Update();
     return 0;
 }
@@ -64,7 +64,14 @@ void TPosixSocket::ListenStarted() {
 }
 
 void TPosixSocket::Received(bool UrgentData) {
-    (UrgentData ? UrgentWaiting : ReadWaiting) = false;
+    if (UrgentData) {
+        if (!UrgentWaiting) return;
+        UrgentWaiting = false;
+    } else {
+        // A download receives many times per notification; only the first recv changes anything.
+        if (!ReadWaiting && !ReadParked) return;
+        ReadWaiting = ReadParked = false;
+    }
     Update();
 }
 
@@ -103,6 +110,11 @@ void TPosixSocket::Readable() {
         Post(FD_ACCEPT, 0);
         Update();
         return;
+    }
+    if (ReadWaiting) {
+        // The handler has not read yet: stop looking until it does.
+        ReadParked = true;
+        return Update();
     }
     bool Data = !IsStream;  // an empty datagram is data too
     if (!Data) {
@@ -171,10 +183,10 @@ void TPosixSocket::Update() {
     if (Listening) {
         Read = Wants(FD_ACCEPT) && !AcceptWaiting;
     } else if (!IsStream) {
-        Read = Wants(FD_READ) && !ReadWaiting;
+        Read = Wants(FD_READ) && !ReadParked;
         Write = Wants(FD_WRITE) && WriteArmed;
     } else {
-        Read = Connected && !ReadWaiting && !CloseSeen && (Wants(FD_READ) || Wants(FD_CLOSE));
+        Read = Connected && !ReadParked && !CloseSeen && (Wants(FD_READ) || Wants(FD_CLOSE));
         Write = Link == lkConnecting || (Connected && WriteArmed && Wants(FD_WRITE));
         Exception = Connected && !UrgentWaiting && !CloseSeen && Wants(FD_OOB);
     }

@@ -11,7 +11,9 @@
 //   FD_ACCEPT   when a connection waits, then again only after an accept;
 //   FD_CLOSE    once the peer closed or reset and no data is left unread.
 // While a notification waits for its re-enabling call nothing watches for it, so an idle process
-// uses no CPU.
+// uses no CPU. Reading is the exception, for at most one wake-up: the watch stays on after FD_READ
+// goes out and is parked only when it fires before the recv, because a handler that reads at once
+// would otherwise switch it off and on again for every notification.
 #include <memory>
 
 #include "platform/FdWatch.h"
@@ -77,6 +79,7 @@ private:
     // and the call that re-enables it has not come yet.
     bool WriteArmed = false;
     bool ReadWaiting = false;
+    bool ReadParked = false;  // the watch fired while FD_READ waited: off until the recv
     bool UrgentWaiting = false;
     bool AcceptWaiting = false;
     bool CloseSeen = false;

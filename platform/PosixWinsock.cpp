@@ -78,9 +78,13 @@ bool TPosixWinsock::Started() {
     return false;
 }
 
+// Every socket call starts here, once per received chunk at least: one lock, not one per check.
 TPosixWinsock::TSocketPtr TPosixWinsock::Find(SOCKET S) {
-    if (!Started()) return nullptr;
     std::lock_guard Guard(Lock);
+    if (StartCount == 0) {
+        LastError = WSANOTINITIALISED;
+        return nullptr;
+    }
     auto It = Sockets.find(S);
     if (It != Sockets.end()) return It->second;
     LastError = WSAENOTSOCK;
@@ -261,8 +265,12 @@ int TPosixWinsock::Receive(SOCKET S, char* Buf, int Len, int Flags, SOCKADDR* Fr
     const bool Urgent = (Flags & MSG_OOB) != 0, Peek = (Flags & MSG_PEEK) != 0;
     Posix::TEndpoint Peer;
     bool Truncated = false;
-    const long N = Posix::ReceiveFrom(Socket->Fd(), Buf, static_cast<size_t>(Len), Urgent, Peek,
-                                      From ? &Peer : nullptr, &Truncated);
+    // A stream has no datagram to cut short and recv wants no message header: the plain call
+    // is the cheaper one for the chunks of a download.
+    const long N = Socket->Stream() && !From
+                       ? Posix::Receive(Socket->Fd(), Buf, static_cast<size_t>(Len), Urgent, Peek)
+                       : Posix::ReceiveFrom(Socket->Fd(), Buf, static_cast<size_t>(Len), Urgent,
+                                            Peek, From ? &Peer : nullptr, &Truncated);
     const int Errno = errno;
     Socket->Received(Urgent);
     if (N < 0) return Fail(WinsockErrorOfErrno(Errno));

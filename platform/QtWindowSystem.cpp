@@ -1,5 +1,6 @@
 #include "platform/QtWindowSystem.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,6 +9,7 @@
 #include <QPalette>
 #include <QProcess>
 #include <QScreen>
+#include <QThread>
 #include <QTimerEvent>
 #include <chrono>
 #include <cstdio>
@@ -81,7 +83,9 @@ TQtWindowSystem::TQtWindowSystem() = default;
 TQtWindowSystem::~TQtWindowSystem() = default;
 
 void TQtWindowSystem::EnsureHelpers() {
-    if (!Waker) Waker = new TWaker(this);
+    if (Waker) return;
+    Waker = new TWaker(this);
+    GuiThread = std::this_thread::get_id();
 }
 
 ATOM TQtWindowSystem::RegisterClassA(const WNDCLASSA* WndClass) {
@@ -151,11 +155,22 @@ BOOL TQtWindowSystem::PostMessageA(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPa
     std::lock_guard Lock(QueueLock);
     if (!LiveWindows.count(Wnd)) return FALSE;
     Queue.push_back(MSG{Wnd, Msg, WParam, LParam, static_cast<DWORD>(GetTickCount())});
-    if (!WakePending) {
+    if (!WakePending && !DrainFollows()) {
         WakePending = true;
         QCoreApplication::postEvent(Waker, new QEvent(QEvent::User));
     }
     return TRUE;
+}
+
+// What a pump's turn of Qt's loop posts on the pump's thread (readiness, timers, handlers) is
+// drained by that pump as soon as the turn ends: a wake-up event would only cost a turn of its own,
+// with a system call to post it and another to take it, after the drain. A loop nested inside the
+// turn is another level and gets its wake-ups as before; what was posted just before it started
+// is announced when it is about to sleep (see Pump).
+bool TQtWindowSystem::DrainFollows() const {
+    // The pump's fields belong to its thread: another thread must not even look at them.
+    return std::this_thread::get_id() == GuiThread && PumpingEvents &&
+           QThread::currentThread()->loopLevel() == PumpingLevel;
 }
 
 void TQtWindowSystem::Wake() {
@@ -234,7 +249,7 @@ void TQtWindowSystem::DrainQueue() {
     // Only what was queued when we started: a handler that keeps posting cannot starve input.
     MSG Msg;
     while (!DrainSuspended && !Pending && Count-- > 0 && PopMessage(&Msg)) Dispatch(Msg);
-    if (!Pending) Wake();
+    if (!Pending && !DrainFollows()) Wake();
 }
 
 void TQtWindowSystem::RethrowPending() {
@@ -253,6 +268,23 @@ void TQtWindowSystem::Pump(bool Wait) {
             std::lock_guard Lock(QueueLock);
             Empty = Queue.empty();
         }
+        QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance();
+        if (Dispatcher && BlockWatch != Dispatcher && Waker) {
+            QObject::connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, Waker,
+                             [this] { Wake(); });
+            BlockWatch = Dispatcher;
+        }
+        struct TPumping {
+            TQtWindowSystem& Self;
+            bool Was = Self.PumpingEvents;
+            int Level = Self.PumpingLevel;
+            ~TPumping() {
+                Self.PumpingEvents = Was;
+                Self.PumpingLevel = Level;
+            }
+        } Pumping{*this};
+        PumpingEvents = BlockWatch != nullptr;
+        PumpingLevel = QThread::currentThread()->loopLevel();
         QCoreApplication::processEvents(Wait && Empty ? QEventLoop::WaitForMoreEvents
                                                       : QEventLoop::AllEvents);
     }

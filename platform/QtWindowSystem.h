@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <deque>
 #include <exception>
 #include <map>
@@ -6,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/Windows.h"
 
@@ -67,10 +69,13 @@ private:
     void EnsureHelpers();
     void Wake();
     void RethrowPending();
+    bool DrainFollows() const;
 
     std::map<std::string, WNDCLASSA> Classes;
     std::map<HWND, Window> Windows;
     uintptr_t NextWindow = 0x1000;
+
+    std::thread::id GuiThread;  // the thread of the waker, set before the first window exists
 
     std::mutex QueueLock;  // guards Queue, LiveWindows and WakePending
     std::deque<MSG> Queue;
@@ -80,6 +85,10 @@ private:
     std::map<int, Timer> Timers;  // by Qt timer id
 
     int PumpDepth = 0;
+    // Set while a pump runs Qt's events at this loop level: it drains the queue right after.
+    bool PumpingEvents = false;
+    int PumpingLevel = 0;
+    QPointer<QObject> BlockWatch;  // the dispatcher whose aboutToBlock we wake on
     bool DrainSuspended = false;
     std::exception_ptr Pending;
 

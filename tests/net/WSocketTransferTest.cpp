@@ -190,6 +190,43 @@ TEST(WSocketTransfer, HandlerIsCalledWhileBytesRemainReadable) {
     EXPECT_EQ(Pieces, (std::vector<int>{100, 100, 50}));
 }
 
+// Pieces that arrive apart, read with room to spare: each receive comes back short, ends its
+// notification without asking the library for readable bytes, and the next piece still arrives
+// through a notification of its own, never as an empty call of the handler. A full buffer asks.
+TEST(WSocketTransfer, ShortReceiveEndsTheNotificationWithoutAskingForMore) {
+    TTestServer Peer;
+    Peer.AddScript({"", {"one", "two", "three"}, TTestServer::AwaitPeerClose, 20, true});
+    TFaultyWinsock Counting;
+    TWinsockInstaller Install(Counting);
+    TWSocket Client;
+    std::vector<std::string> Pieces;
+    Client.OnDataAvailable = [&](TObject*, uint16_t) {
+        char Buf[100];
+        const int N = Client.Receive(Buf, sizeof Buf);
+        Pieces.push_back(N > 0 ? std::string(Buf, static_cast<size_t>(N)) : std::to_string(N));
+    };
+    ConnectLoopback(Client, Peer.PortText());
+    ASSERT_TRUE(PumpUntil([&] { return Client.ReadCount() == 11; }));
+    PumpFor(20);
+    EXPECT_EQ(Pieces, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(Counting.Calls(TWinsockCall::ioctlsocket), 0);
+
+    TTestServer Full;
+    Full.AddScript({"", {std::string(150, 'f')}, TTestServer::AwaitPeerClose});
+    TWSocket Reader;
+    std::vector<int> Sizes;
+    Reader.OnDataAvailable = [&](TObject*, uint16_t) {
+        char Buf[100];
+        Sizes.push_back(Reader.Receive(Buf, sizeof Buf));
+    };
+    Counting.ResetCounts();
+    ConnectLoopback(Reader, Full.PortText());
+    ASSERT_TRUE(PumpUntil([&] { return Reader.ReadCount() == 150; }));
+    PumpFor(20);
+    EXPECT_EQ(Sizes, (std::vector<int>{100, 50}));
+    EXPECT_EQ(Counting.Calls(TWinsockCall::ioctlsocket), 1) << "only after the full buffer";
+}
+
 TEST(WSocketTransfer, HandlerThatReadsNothingIsNotCalledForEver) {
     TTestServer Peer;
     Peer.AddScript({"", {std::string(250, 'r')}, TTestServer::AwaitPeerClose});

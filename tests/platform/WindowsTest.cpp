@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <stdexcept>
@@ -88,6 +90,31 @@ TEST_F(WindowFixture, PostingFromAnotherThreadWakesAWaiter) {
     while (Seen.empty() && GetTickCount() - Start < 5000) WaitMessage();
     Poster.join();
     EXPECT_EQ(Seen, (std::vector<UINT>{7}));
+}
+
+// A message posted from inside a pump's turn of Qt's loop is left for that pump to drain after the
+// turn; but if the same callback then runs a loop of its own (a modal wait), that loop must
+// handle it, as it would any posted message, rather than leave it until the callback returns.
+TEST_F(WindowFixture, PostedInAPumpTurnIsHandledByALoopNestedInThatTurn) {
+    bool SeenInside = false, Ran = false;
+    QTimer::singleShot(0, [&] {
+        PostMessageA(Wnd, 8, 0, 0);
+        QEventLoop Inner;
+        QTimer Look;
+        QObject::connect(&Look, &QTimer::timeout, [&] {
+            if (!Seen.empty()) Inner.quit();
+        });
+        Look.start(5);
+        QTimer::singleShot(2000, &Inner, &QEventLoop::quit);
+        Inner.exec();
+        SeenInside = !Seen.empty();
+        Ran = true;
+    });
+    const DWORD Start = GetTickCount();
+    while (!Ran && GetTickCount() - Start < 5000) WaitMessage();
+    ProcessMessages();
+    EXPECT_TRUE(SeenInside);
+    EXPECT_EQ(Seen, (std::vector<UINT>{8})) << "handled once";
 }
 
 TEST_F(WindowFixture, PeekMessageTakesWithoutDispatching) {
