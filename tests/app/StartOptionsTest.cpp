@@ -90,10 +90,10 @@ TEST(StartOptions, AUrlThatIsNoBaseUrlIsRefusedNamingTheOptionOrTheVariable) {
     };
     for (const char* Url : Bad) {
         const QString Value = QString::fromUtf8(Url);
-        const std::string Shown =
-            "\"" +
-            std::string(Url == std::string("http://lists/\t/") ? "http://lists/\\x09/" : Url) +
-            "\"";
+        // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain of sums here.
+        std::string Shown = "\"";
+        Shown.append(Url == std::string("http://lists/\t/") ? "http://lists/\\x09/" : Url);
+        Shown.append("\"");
         TStartOptions O = Read({"--list-server", Value});
         EXPECT_FALSE(O.Start) << Url;
         EXPECT_EQ(O.ExitStatus, 2) << Url;
