@@ -22,13 +22,6 @@
 
 namespace {
 
-template <class F>
-double Seconds(F&& Run) {
-    const auto Start = std::chrono::steady_clock::now();
-    Run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
-
 // The client and the document round trip as the main window wires them.
 struct TDownloader {
     THttpCli Client;

@@ -1,5 +1,6 @@
 #pragma once
 // Real web servers on loopback for the benchmarks, each serving one folder of generated files.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -37,6 +38,14 @@ private:
     std::filesystem::path FAuthority;
     std::unique_ptr<TChildProcess> Server;
 };
+
+// Seconds that Run took.
+template <class F>
+double Seconds(F&& Run) {
+    const auto Start = std::chrono::steady_clock::now();
+    Run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
 
 // Seconds that a shell command took, or a negative value when it failed.
 double TimeCommand(const std::string& Command);

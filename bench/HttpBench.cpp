@@ -20,13 +20,6 @@
 
 namespace {
 
-template <class F>
-double Seconds(F&& Run) {
-    const auto Start = std::chrono::steady_clock::now();
-    Run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
-
 double ProcessCpuSeconds() {
     rusage U{};
     getrusage(RUSAGE_SELF, &U);
