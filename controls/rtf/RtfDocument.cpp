@@ -77,10 +77,11 @@ QList<qreal> ColumnWidths(const std::vector<int32_t>& Edges, int Columns) {
     return Widths;
 }
 
-double LineFactor(const TRtfParaFormat& P, double Points) {
+// The line spacing as a multiple of Line, the font's own line height.
+double LineFactor(const TRtfParaFormat& P, double Line) {
     if (P.LineSpacing == 0) return 1.0;
     if (P.LineMultiple) return std::clamp(P.LineSpacing / 240.0, 0.5, 5.0);
-    return std::max(1.0, Pixels(std::abs(P.LineSpacing)) / THeightBudget::LineHeight(Points, 1.0));
+    return std::max(1.0, Pixels(std::abs(P.LineSpacing)) / Line);
 }
 
 // The narrowest width a paragraph's lines may get: the column less the paragraph's indents.
@@ -143,34 +144,83 @@ TRtfDocumentBuilder::TRtfDocumentBuilder(QTextDocument& Document)
 void TRtfDocumentBuilder::Text(std::u16string_view Chars, const TRtfTextStyle& Style,
                                const TRtfParaFormat& Para) {
     if (FTruncated) return;
-    Place(Para.InTable);
-    FPoints = Style.HalfPoints / 2.0;
-    size_t Fits = FBudget.Text(Chars.data(), Chars.size(), FPoints, TextWidth(Para, ColumnWidth()),
-                               LineFactor(Para, FPoints));
+    if (!Place(Para.InTable, Para)) {
+        Truncate();
+        return;
+    }
     if (!FHaveFormat || !(Style == FLastStyle)) {
-        FLastFormat = RtfCharFormat(Style);
+        TStyleEntry& E = StyleOf(Style);
+        FLastFormat = E.Format;
         FLastStyle = Style;
         FHaveFormat = true;
+        FMeasure = &E.Measure;
     }
-    FCursor.insertText(QString::fromUtf16(Chars.data(), static_cast<qsizetype>(Fits)), FLastFormat);
+    size_t Fits = FBudget.Text(Chars.data(), Chars.size(), *FMeasure,
+                               TextWidth(Para, ColumnWidth()), LineFactor(Para, FMeasure->Line()));
+    FCursor.insertText(BreakableText(Chars.substr(0, Fits)), FLastFormat);
     Truncate();
+}
+
+// Documents switch among a few styles over and over; each gets its format and font measure once.
+TRtfDocumentBuilder::TStyleEntry& TRtfDocumentBuilder::StyleOf(const TRtfTextStyle& Style) {
+    std::string Key = Style.FontName;
+    Key += '\0';
+    Key += std::to_string(Style.HalfPoints);
+    Key += static_cast<char>('0' + (Style.Bold | Style.Italic << 1 | Style.Underline << 2 |
+                                    Style.Strike << 3 | Style.AllCaps << 4 | Style.SmallCaps << 5));
+    Key += static_cast<char>('0' + Style.Script);
+    for (const TRtfColor& C : {Style.Foreground, Style.Background}) {
+        Key += static_cast<char>(C.Set);
+        Key.append({static_cast<char>(C.R), static_cast<char>(C.G), static_cast<char>(C.B)});
+    }
+    auto It = FStyles.find(Key);
+    if (It != FStyles.end()) return It->second;
+    // A hostile document may name any number of fonts, sizes and colours; the cache stays small.
+    if (FStyles.size() >= 256) {
+        FStyles.clear();
+        FMeasure = nullptr;
+    }
+    QTextCharFormat Format = RtfCharFormat(Style);
+    QFont Font = Format.font().resolve(FDocument.defaultFont());
+    return FStyles.try_emplace(Key, TStyleEntry{Format, TFontMeasure(Font, FDocument.defaultFont())})
+        .first->second;
+}
+
+const QTextBlockFormat& TRtfDocumentBuilder::BlockFormatOf(const TRtfParaFormat& Para) {
+    if (!FHaveBlockFormat || !(Para == FLastPara)) {
+        FLastBlockFormat = RtfBlockFormat(Para);
+        FLastPara = Para;
+        FHaveBlockFormat = true;
+    }
+    return FLastBlockFormat;
+}
+
+QString TRtfDocumentBuilder::BreakableText(std::u16string_view Chars) {
+    if (FUnbroken > 0) FUnbroken += KRunWeight;
+    return WithBreakOpportunities(Chars, FUnbroken);
 }
 
 void TRtfDocumentBuilder::ParagraphEnd(const TRtfParaFormat& Para) {
     if (FTruncated) return;
-    Place(Para.InTable);
+    if (!Place(Para.InTable, Para)) {
+        Truncate();
+        return;
+    }
     ChargeParagraph(Para);
     if (Truncate()) return;
-    FCursor.setBlockFormat(RtfBlockFormat(Para));
+    SetBlockFormat(Para);
     FBreakPending = true;
 }
 
 void TRtfDocumentBuilder::CellEnd(const TRtfParaFormat& Para) {
     if (FTruncated) return;
-    Place(true);
+    if (!Place(true, Para)) {
+        Truncate();
+        return;
+    }
     ChargeParagraph(Para);
     if (Truncate()) return;
-    FCursor.setBlockFormat(RtfBlockFormat(Para));
+    SetBlockFormat(Para);
     ++FColumn;
     FInCell = false;
 }
@@ -193,8 +243,10 @@ void TRtfDocumentBuilder::DefaultTabWidth(int32_t Twips) {
 }
 
 void TRtfDocumentBuilder::ChargeParagraph(const TRtfParaFormat& Para) {
-    FBudget.Paragraph(FPoints, Pixels(Para.SpaceBefore + Para.SpaceAfter) + 2 * KCellPadding,
-                      LineFactor(Para, FPoints));
+    FUnbroken = 0;
+    if (!FMeasure) FMeasure = &StyleOf(TRtfTextStyle()).Measure;
+    FBudget.Paragraph(*FMeasure, Pixels(Para.SpaceBefore + Para.SpaceAfter) + 2 * KCellPadding,
+                      LineFactor(Para, FMeasure->Line()));
 }
 
 double TRtfDocumentBuilder::ColumnWidth() const {
@@ -207,6 +259,7 @@ double TRtfDocumentBuilder::ColumnWidth() const {
 bool TRtfDocumentBuilder::Truncate() {
     if (!FBudget.Exhausted()) return false;
     FTruncated = true;
+    TrimRows();
     FCursor.movePosition(QTextCursor::End);
     if (!FCursor.block().text().isEmpty()) FCursor.insertBlock();
     QTextCharFormat Note;
@@ -217,32 +270,60 @@ bool TRtfDocumentBuilder::Truncate() {
 
 void TRtfDocumentBuilder::DocumentEnd(const TRtfParaFormat& Para) {
     if (FTruncated) return;
+    TrimRows();
     // A last paragraph without its own end still takes the formatting in force.
     if (!FBreakPending && !FTable) FCursor.setBlockFormat(RtfBlockFormat(Para));
 }
 
 // Moves the cursor to where the next content goes: into the current cell, or out of a table.
-void TRtfDocumentBuilder::Place(bool InTable) {
+// The paragraph's format, unless its block was made with it.
+void TRtfDocumentBuilder::SetBlockFormat(const TRtfParaFormat& Para) {
+    if (FBlockMadeWith && Para == FBlockPara) return;
+    FCursor.setBlockFormat(BlockFormatOf(Para));
+}
+
+// False, placing nothing, when a new cell passes the budget's limit.
+bool TRtfDocumentBuilder::Place(bool InTable, const TRtfParaFormat& Para) {
     if (!InTable) {
         if (FTable) LeaveTable();
     } else {
+        if (!FInCell && !FBudget.Cell()) return false;
         if (!FTable) {
             CreateTable();
         } else if (!FRowOpen) {
-            FTable->appendRows(1);
-            FRow = FTable->rows() - 1;
-            FColumn = 0;
-            FRowOpen = true;
+            NextRow();
         }
         if (!FInCell) EnterCell();
     }
     if (FBreakPending) {
-        FCursor.insertBlock();
+        // The new paragraph starts with the format of its first content, which is mostly the
+        // format it ends with.
+        FCursor.insertBlock(BlockFormatOf(Para));
+        FBlockPara = Para;
+        FBlockMadeWith = true;
         FBreakPending = false;
     }
+    return true;
+}
+
+// Rows are added in blocks that double the table, so that a table of n rows costs a few passes
+// over its cells rather than one pass for each row; the rows not used are removed when the table
+// ends.
+void TRtfDocumentBuilder::NextRow() {
+    ++FRow;
+    if (FRow >= FTable->rows()) FTable->appendRows(std::max(16, FTable->rows()));
+    FColumn = 0;
+    FRowOpen = true;
+}
+
+void TRtfDocumentBuilder::TrimRows() {
+    if (!FTable) return;
+    const int Used = FRow + 1;
+    if (FTable->rows() > Used) FTable->removeRows(Used, FTable->rows() - Used);
 }
 
 void TRtfDocumentBuilder::CreateTable() {
+    FBlockMadeWith = false;
     // The table itself separates it from the paragraph before.
     FBreakPending = false;
     int Columns = std::clamp(static_cast<int>(FCellEdges.size()), 1, KMaxColumns);
@@ -255,7 +336,9 @@ void TRtfDocumentBuilder::CreateTable() {
 }
 
 void TRtfDocumentBuilder::EnterCell() {
+    FBlockMadeWith = false;
     FBreakPending = false;
+    FUnbroken = 0;
     if (FColumn >= FTable->columns() && FTable->columns() < KMaxColumns) {
         FTable->appendColumns(std::min(FColumn + 1, KMaxColumns) - FTable->columns());
         FColumnWidths = ColumnWidths(FCellEdges, FTable->columns());
@@ -273,6 +356,8 @@ void TRtfDocumentBuilder::EnterCell() {
 }
 
 void TRtfDocumentBuilder::LeaveTable() {
+    FBlockMadeWith = false;
+    TrimRows();
     FCursor = FTable->lastCursorPosition();
     if (!FCursor.movePosition(QTextCursor::NextBlock)) FCursor.movePosition(QTextCursor::End);
     FTable = nullptr;
@@ -283,7 +368,17 @@ void TRtfDocumentBuilder::LeaveTable() {
 
 bool LoadRtfDocument(QTextDocument& Document, std::string_view Bytes) {
     if (!TRtfReader::IsRtf(Bytes)) return false;
-    TRtfDocumentBuilder Builder(Document);
-    TRtfReader(Builder).Read(Bytes);
+    // One edit block for the whole building: Qt then neither lays out the paragraph after each
+    // insertion (which grows with the paragraph) nor keeps a step of undo for each.
+    const bool Undo = Document.isUndoRedoEnabled();
+    Document.setUndoRedoEnabled(false);
+    QTextCursor Edit(&Document);
+    Edit.beginEditBlock();
+    {
+        TRtfDocumentBuilder Builder(Document);
+        TRtfReader(Builder).Read(Bytes);
+    }
+    Edit.endEditBlock();
+    Document.setUndoRedoEnabled(Undo);
     return true;
 }

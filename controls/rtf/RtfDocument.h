@@ -2,7 +2,9 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "controls/rtf/HeightBudget.h"
 #include "controls/rtf/RtfFormat.h"
@@ -29,8 +31,11 @@ public:
     static constexpr int KMaxColumns = 64;
 
 private:
-    void Place(bool InTable);
+    bool Place(bool InTable, const TRtfParaFormat& Para);
+    void SetBlockFormat(const TRtfParaFormat& Para);
     void CreateTable();
+    void NextRow();
+    void TrimRows();
     void EnterCell();
     void LeaveTable();
     void ChargeParagraph(const TRtfParaFormat& Para);
@@ -52,13 +57,28 @@ private:
     std::vector<int32_t> FCellEdges;
     QList<qreal> FColumnWidths;
 
+    struct TStyleEntry {
+        QTextCharFormat Format;
+        TFontMeasure Measure;
+    };
+    TStyleEntry& StyleOf(const TRtfTextStyle& Style);
+    const QTextBlockFormat& BlockFormatOf(const TRtfParaFormat& Para);
+    QString BreakableText(std::u16string_view Chars);
+
     THeightBudget FBudget;
-    double FPoints = 12;  // the type size of the last text, for the height of paragraph ends
+    std::unordered_map<std::string, TStyleEntry> FStyles;
+    TFontMeasure* FMeasure = nullptr;  // the last text's font, for the height of paragraph ends
     bool FTruncated = false;
+    size_t FUnbroken = 0;  // characters since the last break opportunity in the paragraph
 
     TRtfTextStyle FLastStyle;
     QTextCharFormat FLastFormat;
     bool FHaveFormat = false;
+    TRtfParaFormat FLastPara;
+    QTextBlockFormat FLastBlockFormat;
+    bool FHaveBlockFormat = false;
+    TRtfParaFormat FBlockPara;  // the format the cursor's block was made with, if FBlockMadeWith
+    bool FBlockMadeWith = false;
 };
 
 QTextCharFormat RtfCharFormat(const TRtfTextStyle& Style);
