@@ -36,7 +36,7 @@ public:
     void ParagraphEnd(const TRtfParaFormat&) override { ++Chars; }
     void CellEnd(const TRtfParaFormat&) override { ++Chars; }
     void RowEnd() override {}
-    void RowDefinition(const std::vector<int32_t>&) override {}
+    void RowDefinition(const std::vector<TRtfCellDef>&) override {}
     void DefaultTabWidth(int32_t) override {}
     void DocumentEnd(const TRtfParaFormat&) override {}
 };

@@ -51,9 +51,10 @@ void ApplyLineSpacing(QTextBlockFormat& B, const TRtfParaFormat& P) {
 // Columns are never narrower than this, so that the text in them stays readable.
 constexpr qreal KMinColumn = 48;
 
+// Borders are the cells' own, where the document declares them; the table draws none of its own.
 QTextTableFormat TableFormat(const QList<qreal>& Widths) {
     QTextTableFormat F;
-    F.setBorder(1);
+    F.setBorder(0);
     F.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     F.setBorderCollapse(true);
     F.setCellSpacing(0);
@@ -62,6 +63,64 @@ QTextTableFormat TableFormat(const QList<qreal>& Widths) {
     for (qreal W : Widths) Lengths.append(QTextLength(QTextLength::FixedLength, W));
     F.setColumnWidthConstraints(Lengths);
     return F;
+}
+
+QTextFrameFormat::BorderStyle BorderStyleOf(TRtfBorder::TStyle S) {
+    switch (S) {
+        case TRtfBorder::Double:
+            return QTextFrameFormat::BorderStyle_Double;
+        case TRtfBorder::Dotted:
+            return QTextFrameFormat::BorderStyle_Dotted;
+        case TRtfBorder::Dashed:
+            return QTextFrameFormat::BorderStyle_Dashed;
+        default:
+            return QTextFrameFormat::BorderStyle_Solid;
+    }
+}
+
+// A declared border's width in pixels: never thinner than a pixel, and a double line wide enough
+// to show its two lines.
+qreal BorderWidth(const TRtfBorder& B) {
+    const qreal W = std::max<qreal>(1, B.Twips / 15.0);
+    return B.Style == TRtfBorder::Double ? std::max<qreal>(3, W) : W;
+}
+
+QBrush BorderBrush(const TRtfBorder& B) {
+    return B.Color.Set ? QBrush(ColorOf(B.Color)) : QBrush(Qt::black);
+}
+
+// The cell's shading and declared borders; false when it declares neither.
+bool CellFormat(const TRtfCellDef& D, QTextTableCellFormat& F) {
+    bool Any = false;
+    if (D.Background.Set) {
+        F.setBackground(ColorOf(D.Background));
+        Any = true;
+    }
+    if (D.Top.Set) {
+        F.setTopBorder(BorderWidth(D.Top));
+        F.setTopBorderBrush(BorderBrush(D.Top));
+        F.setTopBorderStyle(BorderStyleOf(D.Top.Style));
+        Any = true;
+    }
+    if (D.Left.Set) {
+        F.setLeftBorder(BorderWidth(D.Left));
+        F.setLeftBorderBrush(BorderBrush(D.Left));
+        F.setLeftBorderStyle(BorderStyleOf(D.Left.Style));
+        Any = true;
+    }
+    if (D.Bottom.Set) {
+        F.setBottomBorder(BorderWidth(D.Bottom));
+        F.setBottomBorderBrush(BorderBrush(D.Bottom));
+        F.setBottomBorderStyle(BorderStyleOf(D.Bottom.Style));
+        Any = true;
+    }
+    if (D.Right.Set) {
+        F.setRightBorder(BorderWidth(D.Right));
+        F.setRightBorderBrush(BorderBrush(D.Right));
+        F.setRightBorderStyle(BorderStyleOf(D.Right.Style));
+        Any = true;
+    }
+    return Any;
 }
 
 // Column widths from the cells' right edges; columns the row does not state sensibly get the
@@ -123,6 +182,7 @@ QTextBlockFormat RtfBlockFormat(const TRtfParaFormat& P) {
     B.setTopMargin(Pixels(P.SpaceBefore));
     B.setBottomMargin(Pixels(P.SpaceAfter));
     ApplyLineSpacing(B, P);
+    if (P.Background.Set) B.setBackground(ColorOf(P.Background));
     if (P.TabCount > 0) {
         // Word processors measure tab stops from the page margin, Qt from where the line starts;
         // the first line's start counts, as that is where list bullets stand.
@@ -232,8 +292,10 @@ void TRtfDocumentBuilder::RowEnd() {
     FBreakPending = false;
 }
 
-void TRtfDocumentBuilder::RowDefinition(const std::vector<int32_t>& CellEdges) {
-    FCellEdges = CellEdges;
+void TRtfDocumentBuilder::RowDefinition(const std::vector<TRtfCellDef>& Cells) {
+    FCellDefs = Cells;
+    FCellEdges.clear();
+    for (const TRtfCellDef& C : Cells) FCellEdges.push_back(C.Edge);
 }
 
 void TRtfDocumentBuilder::DefaultTabWidth(int32_t Twips) {
@@ -345,7 +407,13 @@ void TRtfDocumentBuilder::EnterCell() {
         FTable->setFormat(TableFormat(FColumnWidths));
     }
     if (FColumn < FTable->columns()) {
-        FCursor = FTable->cellAt(FRow, FColumn).firstCursorPosition();
+        QTextTableCell Cell = FTable->cellAt(FRow, FColumn);
+        QTextTableCellFormat Format;
+        if (FColumn < static_cast<int>(FCellDefs.size()) &&
+            CellFormat(FCellDefs[static_cast<size_t>(FColumn)], Format)) {
+            Cell.setFormat(Format);
+        }
+        FCursor = Cell.firstCursorPosition();
     } else {
         // Past the widest table kept: the cell's text joins the last cell after a tab.
         FColumn = FTable->columns() - 1;

@@ -23,7 +23,7 @@ public:
     void ParagraphEnd(const TRtfParaFormat& Para) override;
     void CellEnd(const TRtfParaFormat& Para) override;
     void RowEnd() override;
-    void RowDefinition(const std::vector<int32_t>& CellEdges) override;
+    void RowDefinition(const std::vector<TRtfCellDef>& Cells) override;
     void DefaultTabWidth(int32_t Twips) override;
     void DocumentEnd(const TRtfParaFormat& Para) override;
 
@@ -55,6 +55,7 @@ private:
     int FRow = 0;
     int FColumn = 0;
     std::vector<int32_t> FCellEdges;
+    std::vector<TRtfCellDef> FCellDefs;
     QList<qreal> FColumnWidths;
 
     struct TStyleEntry {
