@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QTextDocument>
 #include <chrono>
 #include <cstdio>
@@ -47,7 +48,7 @@ size_t ReadOnly(const std::string& Rtf) {
     return Sink.Chars;
 }
 
-// The view as the news window has it.
+// The view as the news window has it: its size and scroll bars, shown before the bulletin comes.
 struct TNewsView {
     TRichEdit View;
     TNewsView() {
@@ -55,6 +56,8 @@ struct TNewsView {
         View.setReadOnly(false);
         View.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         View.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        View.show();
+        QCoreApplication::processEvents();
     }
     void Load(const std::string& Bytes) {
         TMemoryStream S;

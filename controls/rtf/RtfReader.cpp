@@ -151,7 +151,7 @@ void TRtfReader::Byte(uint8_t B) {
         case TDest::FieldInst:
         case TDest::LevelText:
         case TDest::ListText: {
-            const TCodePage& Page = TCodePage::Of(CurrentCodePage());
+            const TCodePage& Page = CurrentPage();
             if (FLead) {
                 const uint8_t Lead = FLead;
                 FLead = 0;
@@ -388,4 +388,13 @@ int TRtfReader::CurrentCodePage() {
         FCachedGeneration = FFonts.Generation();
     }
     return FCachedCodePage;
+}
+
+const TCodePage& TRtfReader::CurrentPage() {
+    const int CodePage = CurrentCodePage();
+    if (!FCachedPage || FCachedPageOf != CodePage) {
+        FCachedPage = &TCodePage::Of(CodePage);
+        FCachedPageOf = CodePage;
+    }
+    return *FCachedPage;
 }

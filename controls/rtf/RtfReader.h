@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/rtf/CodePages.h"
 #include "controls/rtf/RtfFormat.h"
 #include "controls/rtf/RtfKeywords.h"
 #include "controls/rtf/RtfLexer.h"
@@ -115,6 +116,7 @@ private:
     TRtfTextStyle Resolve(const TCharState& C);
     TRtfColor ShadingColor(int32_t Back, int32_t Fore, int32_t Shading) const;
     int CurrentCodePage();
+    const TCodePage& CurrentPage();
 
     TGroup& Top() { return FGroups.back(); }
 
@@ -134,6 +136,8 @@ private:
     int FCachedFont = -2;
     unsigned FCachedGeneration = 0;
     int FCachedCodePage = 1252;
+    const TCodePage* FCachedPage = nullptr;  // the decoder of FCachedPageOf
+    int FCachedPageOf = 0;
 
     std::vector<TRtfCellDef> FRowCells;
     TRtfCellDef FCell;            // the cell being declared, until its \cellx
