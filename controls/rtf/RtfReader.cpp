@@ -51,9 +51,9 @@ void TRtfReader::Read(std::string_view Input) {
     }
     DropLead();
     // A last list paragraph without its own end still shows the number its writer gave it.
-    if (!FParagraphStarted && !FListText.empty() && FGroups.size() >= 2) {
-        FGroups.resize(2);
-        if (Top().Dest == TDest::Text) StartParagraph();
+    if (!FParagraphStarted && !FListText.empty() && Top().Dest == TDest::Text &&
+        !Top().Char.Hidden) {
+        StartParagraph();
     }
     Flush();
     FSink.DocumentEnd(Top().Para);
