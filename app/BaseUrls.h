@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-// The two servers the program talks to, fixed when the program is built.
+// The two servers the program talks to: fixed when the program is built, and chosen anew for one
+// run by its command line or its environment.
 
 // The folder that holds the list files and the news bulletin; ends in "/".
 std::string ListServerBaseUrl();
@@ -9,6 +10,20 @@ std::string ListServerBaseUrl();
 // opens; ends in "/".
 std::string ClubSiteBaseUrl();
 
-// Points both at another server, for tests that serve the site locally; empty texts bring back
-// the built-in URLs.
-void SetBaseUrlsForTesting(const std::string& ListServer, const std::string& ClubSite);
+// The URLs fixed when the program was built.
+std::string BuiltInListServerBaseUrl();
+std::string BuiltInClubSiteBaseUrl();
+
+// Whether Url can stand for one of the two servers: an absolute http or https URL with a host, an
+// optional port of 1 to 65535 and a path ending in "/", with no query, no fragment and no space or
+// control byte, since the program appends file names to it.
+bool IsBaseUrl(const std::string& Url);
+
+// Points either server elsewhere for the rest of the run; an empty text brings back the built-in
+// URL. The caller checks the URLs with IsBaseUrl first.
+void SetBaseUrls(const std::string& ListServer, const std::string& ClubSite);
+
+// The same, for tests that serve the site locally.
+inline void SetBaseUrlsForTesting(const std::string& ListServer, const std::string& ClubSite) {
+    SetBaseUrls(ListServer, ClubSite);
+}

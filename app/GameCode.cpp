@@ -3,17 +3,17 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <algorithm>
-#include <cctype>
 
 #include "app/BaseUrls.h"
-#include "app/Downloads.h"
+#include "app/Consoles.h"
+#include "app/DocumentDownloads.h"
 #include "app/ListBox.h"
 #include "app/MainForm.h"
 #include "app/StatusBar.h"
 #include "app/WindowPlacement.h"
 #include "controls/Gradbtn.h"
 #include "core/Streams.h"
+#include "core/Text.h"
 #include "platform/Windows.h"
 
 TGameCode_Form* GameCode_Form = nullptr;
@@ -22,38 +22,15 @@ std::string ConsoleName;
 
 namespace {
 
-struct TConsole {
-    const char* Code;
-    const char* Name;
-};
-// By console index.
-constexpr TConsole Consoles[] = {
-    {"GB", "Nintendo GameBoy"},
-    {"N64", "Nintendo 64"},
-    {"PSX", "Sony Playstation"},
-    {"SAT", "Sega Saturn"},
-};
-
-std::string Lower(std::string S) {
-    std::transform(S.begin(), S.end(), S.begin(),
-                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
-    return S;
-}
-
-std::string Upper(std::string S) {
-    std::transform(S.begin(), S.end(), S.begin(),
-                   [](unsigned char C) { return static_cast<char>(std::toupper(C)); });
-    return S;
-}
 }  // namespace
 
 TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
     SetClientArea(461, 280);
 
-    PSX_Image = Picture("console_psx", 0);
-    GB_Image = Picture("console_gb", 120);
-    N64_Image = Picture("console_n64", 232);
-    Sat_Image = Picture("console_sat", 344);
+    PSX_Image = Picture(Consoles[PSXConsole].Picture, 0);
+    GB_Image = Picture(Consoles[GameBoyConsole].Picture, 120);
+    N64_Image = Picture(Consoles[N64Console].Picture, 232);
+    Sat_Image = Picture(Consoles[SaturnConsole].Picture, 344);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(32, 56, 409, 160);
@@ -94,8 +71,8 @@ QLabel* TGameCode_Form::Picture(const char* File, int Left) {
 }
 
 QLabel* TGameCode_Form::CurrentPicture() const {
-    QLabel* const ByIndex[] = {GB_Image, N64_Image, PSX_Image, Sat_Image};
-    return ConsoleIndex < 4 ? ByIndex[ConsoleIndex] : nullptr;
+    QLabel* const ByIndex[ConsoleCount] = {GB_Image, N64_Image, PSX_Image, Sat_Image};
+    return ConsoleIndex < ConsoleCount ? ByIndex[ConsoleIndex] : nullptr;
 }
 
 void TGameCode_Form::showEvent(QShowEvent* Event) {
@@ -134,6 +111,53 @@ void TGameCode_Form::FormCreate() {
     }
 }
 
+namespace {
+
+// What a state sets of one control: left as it is, or hidden (disabled) or shown (enabled).
+enum TSetting : uint8_t { Keep, Off, On };
+
+struct TBrowserLook {
+    TSetting ListBox, Memo, ListButton, ListEnabled, ViewButton, ViewEnabled, ReturnButton,
+        ReturnEnabled;
+    bool ListInFront, MemoInFront;
+};
+
+// The states of the code browser, by TBrowserState.
+constexpr TBrowserLook BrowserLooks[] = {
+    // A: just shown, nothing downloaded.
+    {Off, Off, On, On, On, Off, Off, Keep, false, false},
+    // B: the list downloading.
+    {On, Keep, Keep, Off, Keep, Keep, Off, Keep, false, false},
+    // C: the list shown; View works when it has rows.
+    {Keep, Keep, Keep, Keep, Keep, On, Keep, Keep, false, false},
+    // D: a page downloading, in front of the list.
+    {Keep, On, Off, Keep, Off, Keep, On, Off, false, true},
+    // E: the page shown.
+    {Keep, Keep, Keep, Keep, Keep, Keep, Keep, On, false, false},
+    // C again: back to the list, the page kept behind it.
+    {On, Keep, On, Keep, On, Keep, Off, Keep, true, false},
+};
+
+void Apply(QWidget& Control, TSetting Shown, TSetting Enabled) {
+    if (Shown != Keep) Control.setVisible(Shown == On);
+    if (Enabled != Keep) Control.setEnabled(Enabled == On);
+}
+
+}  // namespace
+
+// Each state change of the window happens here, from the table above.
+void TGameCode_Form::SetState(TBrowserState State) {
+    const TBrowserLook& L = BrowserLooks[State];
+    Apply(*ListBox1, L.ListBox, Keep);
+    Apply(*Memo1, L.Memo, Keep);
+    Apply(*List_Button, L.ListButton, L.ListEnabled);
+    Apply(*View_Button, L.ViewButton,
+          State == ListShown ? (ListBox1->count() > 0 ? On : Off) : L.ViewEnabled);
+    Apply(*Return_Button, L.ReturnButton, L.ReturnEnabled);
+    if (L.ListInFront) ListBox1->raise();
+    if (L.MemoInFront) Memo1->raise();
+}
+
 void TGameCode_Form::FormShow() {
     for (QLabel* Image : {PSX_Image, GB_Image, N64_Image, Sat_Image}) Image->hide();
     if (QLabel* Current = CurrentPicture()) {
@@ -143,26 +167,18 @@ void TGameCode_Form::FormShow() {
         ConsoleCode = Consoles[ConsoleIndex].Code;
         ConsoleName = Consoles[ConsoleIndex].Name;
     }
-    List_Button->setEnabled(true);
-    View_Button->setEnabled(false);
     ListBox1->clear();
     Memo1->clear();
-    ListBox1->hide();
-    Memo1->hide();
     List_Button->SetCaption("Get List of " + ConsoleCode + " Games");
     Return_Button->SetCaption("Return to List of " + ConsoleName + " Games");
     setWindowTitle(QString::fromStdString(ConsoleName + " Code Browser"));
-    List_Button->show();
-    View_Button->show();
-    Return_Button->hide();
+    SetState(Fresh);
 }
 
 void TGameCode_Form::List_ButtonClick() {
-    ListBox1->show();
-    Return_Button->hide();
-    List_Button->setEnabled(false);
-    FetchGameList(*ListBox1, *Main_Form->HttpCli1, "Bulletin" + ConsoleCode + ".ini", *GameFiles);
-    View_Button->setEnabled(ListBox1->count() > 0);
+    SetState(Listing);
+    FetchGameList(*ListBox1, Main_Form->Downloads, "Bulletin" + ConsoleCode + ".ini", *GameFiles);
+    SetState(ListShown);
     if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
 }
 
@@ -171,24 +187,15 @@ void TGameCode_Form::View_ButtonClick() {
     const int Row = ListBox1->ItemIndex();
     if (Row < 0 || Row + 1 >= GameFiles->Count()) return;
     const std::string File = GameFiles->Get(Row + 1);
-    if (Upper(File) == "NONE") return;
-    const std::string Url = ClubSiteBaseUrl() + Lower(ConsoleCode) + "/" + File;
-    Memo1->show();
-    Memo1->raise();
-    List_Button->hide();
-    View_Button->hide();
-    Return_Button->show();
-    Return_Button->setEnabled(false);
-    FetchCodePage(*Main_Form->HttpCli1, Url, *Memo1);
-    Return_Button->setEnabled(true);
+    if (UpperCase(File) == "NONE") return;
+    const std::string Url = ClubSiteBaseUrl() + LowerCase(ConsoleCode) + "/" + File;
+    SetState(PageLoading);
+    FetchCodePage(Main_Form->Downloads, Url, *Memo1);
+    SetState(PageShown);
 }
 
 void TGameCode_Form::Return_ButtonClick() {
-    ListBox1->show();
-    ListBox1->raise();
-    List_Button->show();
-    View_Button->show();
-    Return_Button->hide();
+    SetState(ListAgain);
 }
 
 void TGameCode_Form::ListBox1DblClick() {

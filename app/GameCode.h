@@ -26,6 +26,10 @@ public:
     void Return_ButtonClick();
     void ListBox1DblClick();
 
+    // The window's states, A to E as the list and page come and go.
+    enum TBrowserState : uint8_t { Fresh, Listing, ListShown, PageLoading, PageShown, ListAgain };
+    void SetState(TBrowserState State);
+
     // 0 Nintendo GameBoy, 1 Nintendo 64, 2 Sony Playstation, 3 Sega Saturn; set before showing.
     uint8_t ConsoleIndex = 0;
     // The list file's lines, entry lines reduced to their file part; row r is line r + 1.

@@ -10,17 +10,19 @@ bool IsBlankLine(const std::string& Line) {
 }
 
 std::vector<std::string> SplitGameList(TStringList& GameFiles) {
+    std::vector<std::string>& Lines = GameFiles.Items();
     std::vector<std::string> Rows;
-    for (int I = 1; I < GameFiles.Count(); ++I) {
-        const std::string& Line = GameFiles[I];
+    Rows.reserve(Lines.size());
+    for (size_t I = 1; I < Lines.size(); ++I) {
+        std::string& Line = Lines[I];
         if (IsBlankLine(Line)) continue;
         const size_t Eq = Line.find('=');
         if (Eq == std::string::npos) {
             Rows.emplace_back();  // no "=": an empty row, the line stays whole
             continue;
         }
-        Rows.push_back(Line.substr(0, Eq));
-        GameFiles.Put(I, Line.substr(Eq + 1));
+        Rows.emplace_back(Line, 0, Eq);
+        Line.erase(0, Eq + 1);  // in place: a long list is not copied line by line
     }
     return Rows;
 }

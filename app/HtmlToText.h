@@ -12,3 +12,7 @@ void HtmlToText(std::string& Text);
 // The lines a code page shows as plain text: the page's lines joined with CR, filtered, and split
 // again at CR; text after the last CR is not shown.
 std::vector<std::string> CodePageLines(const TStringList& Page);
+// The same lines as one text, each ended by LF but the last.
+std::string CodePageText(const TStringList& Page);
+// The same text, straight from the page's bytes as they were downloaded.
+std::string CodePageTextOf(std::string Bytes);

@@ -1,5 +1,6 @@
 #include "app/ListBox.h"
 
+#include <QStringListModel>
 #include <QStyledItemDelegate>
 
 #include "platform/Windows.h"
@@ -17,20 +18,56 @@ private:
 };
 }  // namespace
 
-TListBox::TListBox(int ItemHeight, QWidget* Parent) : QListWidget(Parent) {
+TListBox::TListBox(int ItemHeight, QWidget* Parent)
+    : QListView(Parent), FRows(new QStringListModel(this)) {
+    setModel(FRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setSortingEnabled(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setItemDelegate(new TFixedHeightRows(ItemHeight, this));
 }
 
 int TListBox::ItemIndex() const {
-    const QList<QListWidgetItem*> Selected = selectedItems();
-    return Selected.isEmpty() ? -1 : row(Selected.first());
+    const QModelIndexList Selected = selectionModel()->selectedRows();
+    return Selected.isEmpty() ? -1 : Selected.first().row();
+}
+
+int TListBox::count() const {
+    return FRows->rowCount();
+}
+
+QString TListBox::Text(int Row) const {
+    return FRows->data(FRows->index(Row), Qt::DisplayRole).toString();
+}
+
+QRect TListBox::RowRect(int Row) const {
+    return visualRect(FRows->index(Row));
+}
+
+void TListBox::addItems(const QStringList& Rows) {
+    if (FRows->rowCount() == 0) {
+        FRows->setStringList(Rows);
+        return;
+    }
+    const int First = FRows->rowCount();
+    FRows->insertRows(First, static_cast<int>(Rows.size()));
+    for (int I = 0; I < Rows.size(); ++I) FRows->setData(FRows->index(First + I), Rows[I]);
+}
+
+void TListBox::addItem(const QString& Row) {
+    addItems(QStringList{Row});
+}
+
+void TListBox::clear() {
+    FRows->setStringList({});
+}
+
+void TListBox::setCurrentRow(int Row) {
+    selectionModel()->setCurrentIndex(FRows->index(Row), QItemSelectionModel::ClearAndSelect);
 }
 
 void TListBox::mouseDoubleClickEvent(QMouseEvent* Event) {
-    QListWidget::mouseDoubleClickEvent(Event);
+    QListView::mouseDoubleClickEvent(Event);
     Guarded([this] {
         if (OnDblClick) OnDblClick(this);
     });

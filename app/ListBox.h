@@ -1,20 +1,39 @@
 #pragma once
-#include <QListWidget>
+#include <QListView>
+#include <QStringList>
 
 #include "core/Component.h"
 #include "core/Events.h"
 
+class QStringListModel;
+
 // A list of text rows of a fixed height, one selectable at a time. A double click anywhere in the
 // list, on a row or not, fires OnDblClick once the click has selected what it selects.
-class TListBox : public QListWidget, public TObject {
+//
+// The rows live in one string-list model, so a list of a hundred thousand games goes in at once
+// rather than an item object at a time.
+class TListBox : public QListView, public TObject {
 public:
     TListBox(int ItemHeight, QWidget* Parent);
 
     // The selected row, or -1 when none is selected.
     int ItemIndex() const;
 
+    int count() const;
+    QString Text(int Row) const;
+    // Where Row is drawn, in the viewport's coordinates.
+    QRect RowRect(int Row) const;
+    void addItems(const QStringList& Rows);
+    void addItem(const QString& Row);
+    void clear();
+    // Makes Row the current and only selected row.
+    void setCurrentRow(int Row);
+
     TNotifyEvent OnDblClick;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+
+private:
+    QStringListModel* FRows;
 };

@@ -1,12 +1,14 @@
 #include "app/MainForm.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
 
 #include "app/About.h"
 #include "app/Application.h"
+#include "app/Consoles.h"
 #include "app/GameCode.h"
+#include "app/HelpFile.h"
 #include "app/ImageButton.h"
 #include "app/News.h"
 #include "app/Resources.h"
@@ -30,7 +32,8 @@ TMain_Form::TMain_Form(QWidget* Parent)
     : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      HttpCli1(std::make_unique<THttpCli>()) {
+      HttpCli1(std::make_unique<THttpCli>()),
+      Downloads(*HttpCli1) {
     if (!Main_Form) Main_Form = this;
     InitResources();
     setFixedSize(ClientWidth, ClientHeight);
@@ -41,13 +44,13 @@ TMain_Form::TMain_Form(QWidget* Parent)
     Image1->setPixmap(QPixmap(":/art/main.png"));
     Image1->setScaledContents(true);
 
-    N64_Button = AddButton("btn_n64", "Nintendo 64", 36, 200, &TMain_Form::N64_ButtonClick);
-    Sat_Button = AddButton("btn_saturn", "Sega Saturn", 140, 200, &TMain_Form::Sat_ButtonClick);
+    N64_Button = AddConsoleButton(N64Console, 36, 200, &TMain_Form::N64_ButtonClick);
+    Sat_Button = AddConsoleButton(SaturnConsole, 140, 200, &TMain_Form::Sat_ButtonClick);
     NewAndInfo_Button =
         AddButton("btn_news", "News and Info", 244, 200, &TMain_Form::NewAndInfo_ButtonClick);
     Help_Button = AddButton("btn_help", "Help", 348, 200, &TMain_Form::Help_ButtonClick);
-    PSX_Button = AddButton("btn_psx", "Playstation", 36, 240, &TMain_Form::PSX_ButtonClick);
-    GameBoy_Btn = AddButton("btn_gameboy", "GameBoy", 140, 240, &TMain_Form::GameBoy_BtnClick);
+    PSX_Button = AddConsoleButton(PSXConsole, 36, 240, &TMain_Form::PSX_ButtonClick);
+    GameBoy_Btn = AddConsoleButton(GameBoyConsole, 140, 240, &TMain_Form::GameBoy_BtnClick);
     About_Button = AddButton("btn_about", "About", 244, 242, &TMain_Form::About_ButtonClick);
 
     StatusBar1 = NewStatusBar(this);
@@ -78,6 +81,12 @@ TImageButton* TMain_Form::AddButton(const char* Picture, const char* Label, int 
     return Button;
 }
 
+TImageButton* TMain_Form::AddConsoleButton(uint8_t ConsoleIndex, int Left, int Top,
+                                           void (TMain_Form::*Handler)()) {
+    const TConsole& Console = Consoles[ConsoleIndex];
+    return AddButton(Console.ButtonPicture, Console.ButtonLabel, Left, Top, Handler);
+}
+
 void TMain_Form::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
     if (!FPlaced) {
@@ -90,18 +99,17 @@ void TMain_Form::FormCreate() {
     setWindowTitle("Kelvara Browser V3.02");
 }
 
-// The console indexes: 0 Nintendo GameBoy, 1 Nintendo 64, 2 Sony Playstation, 3 Sega Saturn.
 void TMain_Form::N64_ButtonClick() {
-    OpenCodeBrowser(1);
+    OpenCodeBrowser(N64Console);
 }
 void TMain_Form::Sat_ButtonClick() {
-    OpenCodeBrowser(3);
+    OpenCodeBrowser(SaturnConsole);
 }
 void TMain_Form::PSX_ButtonClick() {
-    OpenCodeBrowser(2);
+    OpenCodeBrowser(PSXConsole);
 }
 void TMain_Form::GameBoy_BtnClick() {
-    OpenCodeBrowser(0);
+    OpenCodeBrowser(GameBoyConsole);
 }
 
 void TMain_Form::OpenCodeBrowser(uint8_t ConsoleIndex) {
@@ -115,20 +123,18 @@ void TMain_Form::About_ButtonClick() {
     CreateOwnedByApplication(About_Form)->ShowModal();
 }
 
+// The handlers keep the names the windows bind; the work is the download object's.
 void TMain_Form::HttpCli1DocBegin(TObject*) {
-    FDocument = Documents.Create(HttpCli1->DocName());
-    HttpCli1->SetRcvdStream(FDocument.get());
+    Downloads.DocBegin();
 }
 
 void TMain_Form::HttpCli1DocEnd(TObject*) {
-    if (!HttpCli1->RcvdStream()) return;
-    HttpCli1->SetRcvdStream(nullptr);
-    FDocument.reset();
+    Downloads.DocEnd();
 }
 
 void TMain_Form::Help_ButtonClick() {
-    if (QFileInfo(QStringLiteral("kvhelp.txt")).isFile())
-        WinExec("notepad.exe kvhelp.txt", SW_SHOWNORMAL);
+    if (const QString Help = FindHelpFile(QCoreApplication::applicationDirPath()); !Help.isEmpty())
+        WinExec(EditorCommand(Help).c_str(), SW_SHOWNORMAL);
     else
         MessageBoxA(nullptr, "Could not find KVHelp.txt", ApplicationTitle().c_str(), MB_OK);
 }

@@ -2,20 +2,17 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/Downloads.h"
-#include "app/LocalDocuments.h"
+#include "app/DocumentDownloads.h"
 
 class QLabel;
 class QStatusBar;
-class TFileStream;
 class THttpCli;
 class TImageButton;
 class TObject;
 
 // The main window: a picture with seven image buttons; four open the code browser for one console
 // each, the others the news window, the help text and the about window. It carries the program's
-// one HTTP client, whose document handlers store each downloaded document in the run's document
-// folder.
+// one HTTP client; its document handlers hand each downloaded document to Downloads.
 class TMain_Form : public QWidget {
 public:
     explicit TMain_Form(QWidget* Parent = nullptr);
@@ -42,9 +39,9 @@ public:
     TImageButton* About_Button;
     QStatusBar* StatusBar1;
 
-    // Declared before the client, so that the client goes first.
-    const TLocalDocuments Documents;
     const std::unique_ptr<THttpCli> HttpCli1;
+    // Every window's downloads go through it; declared after the client it uses.
+    TDocumentDownloads Downloads;
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -52,9 +49,10 @@ protected:
 private:
     TImageButton* AddButton(const char* Picture, const char* Label, int Left, int Top,
                             void (TMain_Form::*Handler)());
+    TImageButton* AddConsoleButton(uint8_t ConsoleIndex, int Left, int Top,
+                                   void (TMain_Form::*Handler)());
     void OpenCodeBrowser(uint8_t ConsoleIndex);
 
-    std::unique_ptr<TFileStream> FDocument;  // the document being received, if any
     bool FPlaced = false;
 };
 

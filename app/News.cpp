@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "app/BaseUrls.h"
-#include "app/Downloads.h"
+#include "app/DocumentDownloads.h"
 #include "app/MainForm.h"
 #include "controls/Gradbtn.h"
 #include "controls/RichEdit.h"
@@ -35,10 +35,10 @@ void TNewsForm::Return_ButtonClick() {
         TGradButton* Button;
         ~TEnableAgain() { Button->setEnabled(true); }
     } EnableAgain{Return_Button};
-    THttpCli& HttpCli = *Main_Form->HttpCli1;
-    DownloadDocument(HttpCli, ListServerBaseUrl() + "bulletinNews.rtf");
-    RichEdit1->LoadFromStream(*OpenDownloadedDocument(HttpCli));
-    DeleteDownloadedDocument(HttpCli);
+    TDocumentDownloads& Downloads = Main_Form->Downloads;
+    Downloads.Fetch(ListServerBaseUrl() + "bulletinNews.rtf");
+    RichEdit1->LoadFromStream(*Downloads.Open());
+    Downloads.Delete();
 }
 
 void TNewsForm::FormClose() {

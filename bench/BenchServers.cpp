@@ -28,6 +28,13 @@ TBenchSite::~TBenchSite() {
     fs::remove_all(Root);
 }
 
+void TBenchSite::AddFile(const std::string& Path, const std::string& Bytes) {
+    const fs::path File = Root / "www" / Path;
+    fs::create_directories(File.parent_path());
+    std::ofstream(File, std::ios::binary).write(Bytes.data(),
+                                                static_cast<std::streamsize>(Bytes.size()));
+}
+
 bool TBenchSite::StartNginx() {
     FPort = UnusedLoopbackPort();
     Server = ::StartNginx(Root, FPort);

@@ -15,6 +15,10 @@ public:
     TBenchSite(const TBenchSite&) = delete;
     TBenchSite& operator=(const TBenchSite&) = delete;
 
+    // Adds a file of Bytes at Path (below the served folder, sub-folders made as needed).
+    void AddFile(const std::string& Path, const std::string& Bytes);
+    const std::filesystem::path& Folder() const { return Root; }
+
     // Serves the folder with nginx or python's http.server; false when it cannot.
     bool StartNginx();
     bool StartPython();

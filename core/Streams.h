@@ -74,6 +74,8 @@ public:
     void Delete(int Index);
     void Clear() { FItems.clear(); }
     const std::vector<std::string>& Items() const { return FItems; }
+    // The lines themselves, for changing many in place without copying them.
+    std::vector<std::string>& Items() { return FItems; }
 
     // Replaces the content with the lines of the rest of Stream (see SplitLines).
     void LoadFromStream(TStream& Stream);

@@ -11,6 +11,24 @@ const char WindowClassName[] = "HttpCliWindowClass";
 
 }  // namespace
 
+const char* HttpStateName(THttpState State) {
+    switch (State) {
+        case httpReady:
+            return "ready";
+        case httpNotConnected:
+            return "notConnected";
+        case httpDnsLookup:
+            return "dnsLookup";
+        case httpWaitingHeader:
+            return "waitingHeader";
+        case httpWaitingBody:
+            return "waitingBody";
+        case httpAborting:
+            return "aborting";
+    }
+    return "?";
+}
+
 THttpCli::THttpCli(TComponent* AOwner) : TComponent(AOwner) {
     AllocateWindow();
     FCtrlSocket = new TWSocket(this);
@@ -129,8 +147,20 @@ void THttpCli::SetState(THttpState NewState) {
     if (OnStateChange) OnStateChange(this);
 }
 
+// The inactivity timer runs exactly while a request does: it is armed when the first phase of a
+// request begins and stopped when the request's end has run.
+void THttpCli::SetPhase(TPhase NewPhase) {
+    if (NewPhase == FPhase) return;
+    const TPhase OldPhase = FPhase;
+    FPhase = NewPhase;
+    if (OldPhase == TPhase::Idle)
+        StartTimer();
+    else if (NewPhase == TPhase::Idle)
+        StopTimer();
+}
+
 void THttpCli::SetReady() {
-    StopTimer();
+    SetPhase(TPhase::Idle);
     PostMessageA(FHandle, WM_HTTP_SET_READY, 0, 0);
 }
 
@@ -138,7 +168,7 @@ void THttpCli::StartTimer() {
     NoteActivity();
     if (FTimeout <= 0 || !FHandle) return;
     FTimeoutMs = static_cast<DWORD>(FTimeout) * 1000;
-    FTimerRunning = SetTimer(FHandle, HTTP_TIMEOUT_TIMER, FTimeoutMs) != 0;
+    SetTimer(FHandle, HTTP_TIMEOUT_TIMER, FTimeoutMs);
 }
 
 void THttpCli::NoteActivity() {
@@ -146,15 +176,13 @@ void THttpCli::NoteActivity() {
 }
 
 void THttpCli::StopTimer() {
-    if (!FTimerRunning) return;
-    KillTimer(FHandle, HTTP_TIMEOUT_TIMER);
-    FTimerRunning = false;
+    if (FHandle) KillTimer(FHandle, HTTP_TIMEOUT_TIMER);
 }
 
 // The timer is armed once per quiet period rather than restarted on every notification: each
 // expiry checks how long the connection has really been quiet and re-arms for the rest.
 void THttpCli::TimerExpired() {
-    if (!FTimerRunning || FState == httpReady || FEnding) {
+    if (FPhase == TPhase::Idle || FPhase == TPhase::Failing) {
         StopTimer();
         return;
     }
@@ -174,10 +202,7 @@ void THttpCli::DoRequestSync(THttpRequest Rq) {
 }
 
 void THttpCli::PumpOnce() {
-    if (FMultiThreaded)
-        MessagePump();
-    else
-        ProcessMessages();
+    PumpPendingMessages(FMultiThreaded);
     if (FState != httpReady) WaitMessage();
 }
 
@@ -226,8 +251,11 @@ void THttpCli::AbortWith(const std::string& Reason, uint16_t DoneError) {
     EndConnection();
 }
 
+// Every local failure (no such host, refused, reset, cut short, timed out, aborted) reports status
+// 404 with the reason as its phrase: Get raises it as it raises a server's 404, and the windows
+// show the phrase in their error box. They rely on that: there is no other failure channel.
 void THttpCli::NoteFailure(const std::string& Reason, uint16_t DoneError) {
-    FFailed = true;
+    if (FPhase != TPhase::Idle) SetPhase(TPhase::Failing);
     FStatusCode = 404;
     FReasonPhrase = Reason;
     FRequestDoneError = DoneError;

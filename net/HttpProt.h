@@ -26,6 +26,9 @@ enum THttpState : uint8_t {
     httpAborting = 5,
 };
 
+// The state's name without its prefix ("waitingBody"), for logs and test messages.
+const char* HttpStateName(THttpState State);
+
 using TOnCommand = std::function<void(TObject* Sender, const std::string& S)>;
 using TDocDataEvent = std::function<void(TObject* Sender, const void* Buffer, int32_t Len)>;
 using THttpRequestDone = std::function<void(TObject* Sender, THttpRequest RqType, uint16_t Error)>;
@@ -102,6 +105,10 @@ public:
     // Seconds without network activity after which a request fails; 0 waits for ever.
     int32_t Timeout() const { return FTimeout; }
     void SetTimeout(int32_t V);
+    // Body bytes a request may take before it fails; 0 takes any number. A server that sends
+    // without end can then fill neither the disk nor the memory of the owner.
+    int64_t MaxBodySize() const { return FMaxBodySize; }
+    void SetMaxBodySize(int64_t V) { FMaxBodySize = V < 0 ? 0 : V; }
 
     TNotifyEvent OnTrace;
     TNotifyEvent OnHeaderData;
@@ -158,7 +165,19 @@ protected:
     virtual void TriggerSendEnd();
 
 private:
-    using TLineHandler = void (THttpCli::*)();
+    // Where the current request is, as the client itself sees it (State is what owners see).
+    // Every change goes through SetPhase.
+    enum class TPhase : uint8_t {
+        Idle,        // no request runs, or its end has run (State becomes ready by a message)
+        Connecting,  // looking the server up and connecting to it
+        Sending,     // the request header is out and the POST body is going out; reply lines
+                     // that arrive meanwhile are header lines
+        Header,      // reading the reply header
+        Body,        // delivering the body until the connection ends
+        Relocating,  // the header named another place and the connection is closing; once it has
+                     // closed, the request connects again there through WM_HTTP_RELOCATE
+        Failing,     // a local failure is recorded; the connection's end only ends the request
+    };
     using TSocketHandler = void (THttpCli::*)(uint16_t Error);
 
     std::function<void(TObject*, uint16_t)> SocketHandler(TSocketHandler Handler);
@@ -167,11 +186,13 @@ private:
     void AllocateWindow();
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam);
     void SetState(THttpState NewState);
+    void SetPhase(TPhase NewPhase);
     void SetReady();
 
     // Request start, connection, sending and the end of a request (HttpRequest.cpp).
     void SplitRequestUrl();
     void StartRelocatedRequest();
+    void StartRelocation();
     void SocketDnsLookupDone(uint16_t Error);
     void ConnectToServer();
     void SocketSessionConnected(uint16_t Error);
@@ -210,6 +231,7 @@ private:
     bool Relocate(const std::string& Location);
     void LocationSessionClosed(uint16_t Error);
     void FailResponse(const std::string& Reason);
+    void FailTooLarge();
     void DropReceived() { FRcvCnt = 0; }
 
     // Published.
@@ -220,6 +242,7 @@ private:
     std::string FCookie, FContentTypePost = "application/x-www-form-urlencoded";
     bool FMultiThreaded = false;
     int32_t FTimeout = 60;
+    int64_t FMaxBodySize = 0;
 
     // Run-time.
     TStream* FRcvdStream = nullptr;
@@ -246,34 +269,28 @@ private:
     uint16_t FRequestDoneError = 0;
     TMemoryStream FRequestStream;
     char FSendBuffer[BufferSize];
-    bool FSending = false;
     // Where the POST body starts in SendStream: a relocated POST sends it again from there.
     int64_t FSendStart = 0;
 
     char FRcvBuf[BufferSize];
     int32_t FRcvCnt = 0;
     std::string FLastLine;
-    TLineHandler FLineHandler = &THttpCli::ProcessHeaderLine;
     int32_t FHeaderLineCount = 0;
     int32_t FHeaderBytes = 0;
     int32_t FDocChunkCount = 0;
-    bool FLocationPending = false;
+    // The value of the current reply's location line; a relocation is pending while it is set.
+    std::string FLocation;
     // The body length the current response announced, -1 when it announced none or has no body.
     int64_t FExpectedLength = -1;
     // A receive that failed (a reset seen by recv before the close notification).
     uint16_t FReceiveError = 0;
-    // A local failure has been recorded; the connection's end then judges nothing more.
-    bool FFailed = false;
     // A Get is turning the message loop for the current request.
     bool FWaiting = false;
 
-    // The end of the current request has run; a second end (a failed connection also closes
-    // the socket) must not post again.
-    bool FEnding = true;
+    TPhase FPhase = TPhase::Idle;
     int32_t FRelocations = 0;
     DWORD FTimeoutMs = 0;
     DWORD FLastActivity = 0;
-    bool FTimerRunning = false;
     // An owner's exception from inside a socket notification, for Get to raise.
     std::exception_ptr FHandlerError;
 };

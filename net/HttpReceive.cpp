@@ -1,16 +1,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
+#include "core/Text.h"
 #include "net/HttpProt.h"
 #include "net/WSocket.h"
 
 namespace {
-
-std::string Lower(std::string S) {
-    std::transform(S.begin(), S.end(), S.begin(), [](unsigned char C) { return std::tolower(C); });
-    return S;
-}
 
 bool IsStatusLine(const std::string& Line) {
     return Line.compare(0, 8, "HTTP/1.0") == 0 || Line.compare(0, 8, "HTTP/1.1") == 0;
@@ -69,14 +66,14 @@ bool THttpCli::ReceiveOnce() {
     NoteActivity();
     FRcvCnt += N;
     FRcvBuf[FRcvCnt] = 0;
-    if (FState != httpWaitingBody) {
+    if (FPhase != TPhase::Body) {
         CutLines();
         return false;
     }
     // Taken out before delivery: a failing handler must not leave the bytes to be sent again.
     FRcvCnt = 0;
     DeliverBody(FRcvBuf, N);
-    return N == Want && FState == httpWaitingBody && !FEnding;
+    return N == Want && FPhase == TPhase::Body;
 }
 
 void THttpCli::CutLines() {
@@ -88,7 +85,10 @@ void THttpCli::CutLines() {
         FLastLine.assign(FRcvBuf, static_cast<size_t>(Len));
         FRcvCnt -= P;
         std::memmove(FRcvBuf, FRcvBuf + P, static_cast<size_t>(FRcvCnt) + 1);
-        if (FState == httpWaitingHeader || FState == httpWaitingBody) (this->*FLineHandler)();
+        if (FPhase == TPhase::Sending || FPhase == TPhase::Header)
+            ProcessHeaderLine();
+        else if (FPhase == TPhase::Body)
+            ProcessBodyData();
     }
     if (FRcvCnt >= BufferSize - 1) {
         if (FState == httpWaitingHeader)
@@ -114,7 +114,7 @@ void THttpCli::ProcessHeaderLine() {
     if (IsStatusLine(FLastLine)) {
         ProcessStatusLine();
     } else if (const size_t Colon = FLastLine.find(':'); Colon != std::string::npos) {
-        ProcessHeaderField(Lower(FLastLine.substr(0, Colon)),
+        ProcessHeaderField(LowerCase(FLastLine.substr(0, Colon)),
                            Colon + 2 < FLastLine.size() ? FLastLine.substr(Colon + 2) : "");
     }
     if (OnHeaderData) OnHeaderData(this);
@@ -128,7 +128,7 @@ void THttpCli::ProcessStatusLine() {
             return std::isdigit(static_cast<unsigned char>(C));
         });
     if (!Digits || !ParseNumber(CodeText, Code)) {
-        NoteFailure("Invalid status code in HTTP response");
+        FailResponse("Invalid status code in HTTP response");
         return;
     }
     FStatusCode = static_cast<int32_t>(Code);
@@ -137,9 +137,7 @@ void THttpCli::ProcessStatusLine() {
 
 void THttpCli::ProcessHeaderField(const std::string& Name, const std::string& Value) {
     if (Name == "location") {
-        // Nowhere to go, or an error status, which ends the request wherever it points.
-        if (Value.empty() || FStatusCode >= 400) return;
-        if (Relocate(Value)) FLocationPending = true;
+        if (!Value.empty()) FLocation = Value;  // an empty one names nowhere to go
     } else if (Name == "content-length") {
         // A bad value is ignored; a good one tells a cut-short body from a whole one.
         if (ParseNumber(Value, FContentLength)) FExpectedLength = FContentLength;
@@ -158,27 +156,15 @@ void THttpCli::EndOfHeader() {
         CloseSocket();
         return;
     }
-    if (FLocationPending) {
-        DropReceived();  // the rest of this response belongs to no document
-        if (FRelocations >= MaxRelocations) {
-            FLocationPending = false;
-            FailResponse("Too many relocations (more than " + std::to_string(MaxRelocations) + ")");
-            return;
-        }
-        ++FRelocations;
-        FCtrlSocket->OnSessionClosed = SocketHandler(&THttpCli::LocationSessionClosed);
-        try {
-            FCtrlSocket->Close();
-        } catch (...) {
-        }
-        if (FLocationPending) LocationSessionClosed(0);  // the close had nothing to notify
-        return;
-    }
-    if (Lower(ExtractFileExt(FDocName)) == ".exe" && FContentType == "text/html")
+    if (!FLocation.empty()) return StartRelocation();
+    // A program that answers with a page (a CGI named search.exe) is stored as a page, so that
+    // the document opens as one; any other content keeps the name the URL gave.
+    if (LowerCase(ExtractFileExt(FDocName)) == ".exe" && FContentType == "text/html")
         ReplaceExt(FDocName, "htm");
     if (HasNoBody(FRequestType, FStatusCode)) FExpectedLength = -1;
+    if (FMaxBodySize > 0 && FExpectedLength > FMaxBodySize) return FailTooLarge();
     SetState(httpWaitingBody);
-    FLineHandler = &THttpCli::ProcessBodyData;
+    SetPhase(TPhase::Body);
     TriggerHeaderEnd();
     if (FRequestType == httpHead) {
         // Some servers send the body with a HEAD reply all the same: it is no document.
@@ -198,11 +184,20 @@ void THttpCli::ProcessBodyData() {
 }
 
 void THttpCli::DeliverBody(const char* Data, int32_t Len) {
+    if (FMaxBodySize > 0 && FRcvdCount + Len > FMaxBodySize) return FailTooLarge();
     if (FDocChunkCount == 0) TriggerDocBegin();
     ++FDocChunkCount;
     FRcvdCount += Len;
     TriggerDocData(Data, Len);
     if (FRcvdStream) FRcvdStream->WriteBuffer(Data, Len);
+}
+
+void THttpCli::FailTooLarge() {
+    constexpr int64_t MiB = 1024 * 1024;
+    FailResponse("Document too large (more than " +
+                 (FMaxBodySize % MiB == 0 ? std::to_string(FMaxBodySize / MiB) + " MiB"
+                                          : std::to_string(FMaxBodySize) + " bytes") +
+                 ")");
 }
 
 void THttpCli::FailResponse(const std::string& Reason) {
@@ -215,7 +210,7 @@ void THttpCli::FailResponse(const std::string& Reason) {
 bool THttpCli::Relocate(const std::string& Location) {
     std::string Target = Location;
     const std::string Scheme = UrlScheme(Target);
-    if (!Scheme.empty() && Lower(Scheme) != "http") {
+    if (!Scheme.empty() && LowerCase(Scheme) != "http") {
         // Followed as plain HTTP, a file: or https: address would reach the wrong server, or
         // send in clear text what was meant to be private.
         FailResponse("Relocation to an unsupported protocol (" + Scheme + ")");
@@ -242,10 +237,30 @@ bool THttpCli::Relocate(const std::string& Location) {
     return true;
 }
 
+// The connection closes first; the request starts again from a posted message, outside the
+// socket's notification.
+void THttpCli::StartRelocation() {
+    DropReceived();  // the rest of this response belongs to no document
+    const std::string Location = std::exchange(FLocation, std::string());
+    if (FRelocations >= MaxRelocations)
+        return FailResponse("Too many relocations (more than " + std::to_string(MaxRelocations) +
+                            ")");
+    if (!Relocate(Location)) return;
+    ++FRelocations;
+    SetPhase(TPhase::Relocating);
+    FCtrlSocket->OnSessionClosed = SocketHandler(&THttpCli::LocationSessionClosed);
+    try {
+        FCtrlSocket->Close();
+    } catch (...) {
+    }
+    LocationSessionClosed(0);  // in case the close had nothing to notify
+}
+
 void THttpCli::LocationSessionClosed(uint16_t) {
+    if (FPhase != TPhase::Relocating) return;
     // The socket's close handler goes back to the normal one when the relocation starts: this
     // runs inside the socket's call of the handler being replaced.
-    FLocationPending = false;
+    SetPhase(TPhase::Connecting);
     PostMessageA(FHandle, WM_HTTP_RELOCATE, 0, 0);
     if (OnLocationChange) OnLocationChange(this);
 }

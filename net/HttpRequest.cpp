@@ -12,10 +12,8 @@ void THttpCli::DoRequestAsync(THttpRequest Rq) {
     FRequestDoneError = 0;
     FCtrlSocket->OnSessionClosed = SocketHandler(&THttpCli::SocketSessionClosed);
     FHandlerError = nullptr;
-    FEnding = false;
-    FFailed = false;
     FRelocations = 0;
-    FLocationPending = false;
+    FLocation.clear();
     DropReceived();
     try {
         SetState(httpNotConnected);
@@ -26,10 +24,9 @@ void THttpCli::DoRequestAsync(THttpRequest Rq) {
         FHeaderLineCount = 0;
         FHeaderBytes = 0;
         FDocChunkCount = 0;
-        FSending = false;
         FSendStart = Rq == httpPost ? FSendStream->Position() : 0;
         SplitRequestUrl();
-        StartTimer();
+        SetPhase(TPhase::Connecting);
         StartDnsLookup();
     } catch (...) {
         BecomeReadyAfterFailedStart();
@@ -40,8 +37,7 @@ void THttpCli::DoRequestAsync(THttpRequest Rq) {
 // A request that could not start leaves nothing running: the caller gets the exception and may
 // issue the next request at once.
 void THttpCli::BecomeReadyAfterFailedStart() {
-    FEnding = true;
-    StopTimer();
+    SetPhase(TPhase::Idle);
     try {
         FCtrlSocket->CancelDnsLookup();
     } catch (...) {
@@ -94,7 +90,7 @@ void THttpCli::StartDnsLookup() {
 
 void THttpCli::StartRelocatedRequest() {
     FCtrlSocket->OnSessionClosed = SocketHandler(&THttpCli::SocketSessionClosed);
-    if (FState != httpWaitingHeader || FEnding) return;  // aborted meanwhile
+    if (FPhase != TPhase::Connecting) return;  // aborted meanwhile
     try {
         StartDnsLookup();
     } catch (const std::exception& E) {
@@ -138,10 +134,11 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
         return;
     }
     try {
-        FLineHandler = &THttpCli::ProcessHeaderLine;
         FExpectedLength = -1;
         FReceiveError = 0;
+        FLocation.clear();
         SetState(httpWaitingHeader);
+        SetPhase(FRequestType == httpPost ? TPhase::Sending : TPhase::Header);
         switch (FRequestType) {
             case httpGet:
                 SendRequest("GET", "1.0");
@@ -154,7 +151,6 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
                 FSendStream->SetPosition(FSendStart);
                 SendRequest("POST", "1.0");
                 TriggerSendBegin();
-                FSending = true;
                 SocketDataSent(0);
                 break;
             case httpNone:
@@ -207,10 +203,11 @@ void THttpCli::SendRequest(const std::string& Method, const std::string& Version
 
 void THttpCli::SocketDataSent(uint16_t) {
     NoteActivity();
-    if (!FSending) return;
+    // A reply whose header has already ended wants no more of the body.
+    if (FPhase != TPhase::Sending) return;
     const int64_t N = FSendStream ? FSendStream->Read(FSendBuffer, BufferSize) : 0;
     if (N <= 0) {
-        FSending = false;
+        SetPhase(TPhase::Header);
         TriggerSendEnd();
         return;
     }
@@ -227,9 +224,8 @@ void THttpCli::CloseSocket() {
 }
 
 void THttpCli::SocketSessionClosed(uint16_t Error) {
-    if (FEnding) return;
-    if (!FFailed) CheckResponseWhole(Error != 0 ? Error : FReceiveError);
-    FEnding = true;
+    if (FPhase == TPhase::Idle) return;  // a failed connection also closes: one end is enough
+    if (FPhase != TPhase::Failing) CheckResponseWhole(Error != 0 ? Error : FReceiveError);
     DropReceived();
     // Ready is posted first: OnDocEnd still comes before the state change, and a failing
     // handler cannot leave the component busy.
@@ -240,12 +236,12 @@ void THttpCli::SocketSessionClosed(uint16_t Error) {
 // The server's orderly close ends the body, as HTTP/1.0 has it; a connection that ends any
 // other way before the response is whole is a failure, never a document taken as complete.
 void THttpCli::CheckResponseWhole(uint16_t Error) {
-    if (FState == httpWaitingHeader) {
+    if (FPhase == TPhase::Sending || FPhase == TPhase::Header) {
         if (FStatusCode >= 400) return;  // the error status is the request's end
         NoteFailure(Error != 0 ? "Connection reset before the end of the response header"
                                : "Connection closed before the end of the response header",
                     Error);
-    } else if (FState == httpWaitingBody) {
+    } else if (FPhase == TPhase::Body) {
         if (Error != 0)
             NoteFailure("Connection reset after " + std::to_string(FRcvdCount) + " bytes", Error);
         else if (FExpectedLength >= 0 && FRcvdCount < FExpectedLength)

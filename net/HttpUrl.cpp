@@ -7,13 +7,12 @@
 #include <cstdint>
 
 #include "core/Exception.h"
+#include "core/Text.h"
 
 namespace {
 
 std::string LowerPrefix(const std::string& S, size_t Len) {
-    std::string P = S.substr(0, Len);
-    std::transform(P.begin(), P.end(), P.begin(), [](unsigned char C) { return std::tolower(C); });
-    return P;
+    return LowerCase(S.substr(0, Len));
 }
 
 // The scheme-less forms: "/path", "//host/path", "http:path" and "http://host" without its "://".

@@ -11,6 +11,12 @@ constexpr long ListenEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE;
 constexpr long ConnectedEvents = FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE;
 }  // namespace
 
+const char* SocketStateName(TSocketState State) {
+    static const char* const Names[] = {"invalid",   "opened",    "bound",     "connecting",
+                                        "connected", "accepting", "listening", "closed"};
+    return State <= wsClosed ? Names[State] : "?";
+}
+
 void MessagePump() {
     MSG Msg;
     while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -417,11 +423,15 @@ void TCustomWSocket::StopWaitCtrl() {
     if (!FMultiThreaded && FWaitCtrl) FWaitCtrl->Stop();
 }
 
-void TCustomWSocket::ProcessPendingMessages() {
-    if (FMultiThreaded)
+void PumpPendingMessages(bool MultiThreaded) {
+    if (MultiThreaded)
         MessagePump();
     else
         ProcessMessages();
+}
+
+void TCustomWSocket::ProcessPendingMessages() {
+    PumpPendingMessages(FMultiThreaded);
 }
 
 bool TCustomWSocket::DoDataAvailable(uint16_t Error) {

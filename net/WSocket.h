@@ -21,6 +21,9 @@ std::string SocketErrorText(int32_t ErrCode);
 
 // Handles every message waiting in the calling thread's queue, then returns.
 void MessagePump();
+// Handles the waiting messages: with the thread's own pump for a component on a thread of its
+// own, in the application's loop otherwise.
+void PumpPendingMessages(bool MultiThreaded);
 
 enum TSocketState : uint8_t {
     wsInvalidState = 0,
@@ -32,6 +35,9 @@ enum TSocketState : uint8_t {
     wsListening = 6,
     wsClosed = 7
 };
+// The state's name without its prefix ("connected"), for logs and test messages.
+const char* SocketStateName(TSocketState State);
+
 enum TSocketSendFlags : uint8_t { wsSendNormal = 0, wsSendUrgent = 1 };
 enum TSocketLingerOnOff : uint8_t { wsLingerOff = 0, wsLingerOn = 1, wsLingerNoSet = 2 };
 

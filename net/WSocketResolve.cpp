@@ -77,6 +77,8 @@ void TCustomWSocket::SetProto(const std::string& Value) {
         FProtoAssigned = false;
         return;
     }
+    // The text a failed protocol look-up of the old component left in Proto: callers that copy
+    // Proto back after a failure rely on it changing nothing.
     if (Name == "not found") return;
     FProtoAssigned = true;
     if (IsNumeric(Name)) {

@@ -148,7 +148,9 @@ void TCustomWSocket::SetSendFlags(TSocketSendFlags Value) {
 // Offers the readable bytes to the line reader or the handler, again and again while bytes stay
 // readable, so that one notification delivers everything that has arrived. A pass that takes no
 // byte ends it: the handler has chosen to read later, and the library notifies again once it
-// reads. What a handler raises ends the loop and goes no further.
+// reads. What a handler raises ends the loop and goes no further: a reader that failed must not
+// take the component's message handling down with it. The HTTP client relies on this being the
+// only place such exceptions stop, and catches its owners' exceptions itself before they get here.
 void TCustomWSocket::ProcessReadNotification(uint16_t Error) {
     try {
         for (;;) {

@@ -13,6 +13,7 @@
 #include "app/WindowPlacement.h"
 #include "controls/Gradbtn.h"
 #include "core/Streams.h"
+#include "support/BigBodyPeer.h"
 #include "support/TestServer.h"
 
 namespace {
@@ -67,7 +68,7 @@ protected:
     static Lines Rows(const TGameCode_Form& F) {
         Lines R;
         for (int I = 0; I < F.ListBox1->count(); ++I)
-            R.push_back(F.ListBox1->item(I)->text().toStdString());
+            R.push_back(F.ListBox1->Text(I).toStdString());
         return R;
     }
 
@@ -109,7 +110,7 @@ protected:
     static constexpr TState ListAgain{true, true, true, false, true, true, false, true};
 
     bool DocumentFolderEmpty() const {
-        return QDir(QString::fromStdString(Main->Documents.Folder()))
+        return QDir(QString::fromStdString(Main->Downloads.Documents().Folder()))
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
             .isEmpty();
     }
@@ -151,7 +152,7 @@ TEST_F(CodeBrowser, LayoutAsDesigned) {
     EXPECT_FALSE(F.StatusBar1->isSizeGripEnabled());
     EXPECT_EQ(F.GameFiles->Count(), 0);
     F.ListBox1->addItem("row");
-    EXPECT_EQ(F.ListBox1->visualItemRect(F.ListBox1->item(0)).height(), 13);
+    EXPECT_EQ(F.ListBox1->RowRect(0).height(), 13);
 }
 
 TEST_F(CodeBrowser, ScreenDensitySetsTheOuterSize) {
@@ -299,7 +300,7 @@ TEST_F(CodeBrowser, GamesWithoutAPageDoNothing) {
     for (int Row : {Lost, Quiet, Shy}) {
         Select(*F, Row);
         Click(F->View_Button);
-        DoubleClick(*F, F->ListBox1->visualItemRect(F->ListBox1->item(Row)).center());
+        DoubleClick(*F, F->ListBox1->RowRect(Row).center());
         ExpectState(*F, ListShown, F->GameFiles->Get(Row + 1).c_str());
         EXPECT_EQ(F->ListBox1->ItemIndex(), Row);
     }
@@ -309,7 +310,7 @@ TEST_F(CodeBrowser, GamesWithoutAPageDoNothing) {
 TEST_F(CodeBrowser, DoubleClickViewsTheGameButNotWithNothingSelected) {
     auto F = Browser(1);
     Click(F->List_Button);
-    DoubleClick(*F, F->ListBox1->visualItemRect(F->ListBox1->item(Racer)).center());
+    DoubleClick(*F, F->ListBox1->RowRect(Racer).center());
     ExpectState(*F, PageShown, "E");
     EXPECT_EQ(F->Memo1->toPlainText().toStdString(), RacerText);
 
@@ -353,7 +354,7 @@ TEST_F(CodeBrowser, AnEmptyResponseNeverShowsAnOlderDocumentOfTheSameName) {
     // as a download that failed half-way would leave one.
     WriteSiteFile(Root->path(), "club/n64/stale.htm", "");
     WriteSiteFile(WorkDir.path(), "stale.htm", "<p>Old copy</p>\n");
-    WriteSiteFile(QString::fromStdString(Main->Documents.Folder()), "stale.htm", "<p>Left</p>\n");
+    WriteSiteFile(QString::fromStdString(Main->Downloads.Documents().Folder()), "stale.htm", "<p>Left</p>\n");
     Click(F->View_Button);
     EXPECT_EQ(ErrorTexts(), (Lines{"Cannot open file stale.htm."}));
     EXPECT_TRUE(F->Memo1->toPlainText().isEmpty());
@@ -476,7 +477,7 @@ TEST_F(CodeBrowser, ALinkPlantedInTheDocumentFolderLeadsNowhere) {
     QTemporaryDir Outside;
     const QString Target = Outside.filePath("precious.txt");
     WriteSiteFile(Outside.path(), "precious.txt", "untouched");
-    const QString Folder = QString::fromStdString(Main->Documents.Folder());
+    const QString Folder = QString::fromStdString(Main->Downloads.Documents().Folder());
     auto F = Browser(1);
     Click(F->List_Button);
     Select(*F, Racer);
@@ -488,4 +489,47 @@ TEST_F(CodeBrowser, ALinkPlantedInTheDocumentFolderLeadsNowhere) {
     QFile Precious(Target);
     ASSERT_TRUE(Precious.open(QIODevice::ReadOnly));
     EXPECT_EQ(Precious.readAll(), "untouched");
+}
+
+TEST_F(CodeBrowser, AListOrPageLongerThanTheCapFailsAndLeavesNoFile) {
+    const std::string TooLong = "Document too large (more than 64 MiB)";
+    const int64_t Endless = int64_t{1} << 40;
+    {
+        TBigBodyPeer Lists("HTTP/1.0 200 OK\r\n\r\n[N64] endless\r\n", Endless);
+        SetBaseUrlsForTesting("http://127.0.0.1:" + std::to_string(Lists.Port()) + "/lists/",
+                              Site->Url("club/"));
+        auto F = Browser(1);
+        Click(F->List_Button);
+        EXPECT_EQ(ErrorTexts(), (Lines{ErrorBoxText(TooLong)}));
+        EXPECT_EQ(F->ListBox1->count(), 0);
+        EXPECT_TRUE(DocumentFolderEmpty());
+    }
+    SetBaseUrlsForTesting(Site->Url("lists/"), Site->Url("club/"));
+    auto F = Browser(1);
+    Click(F->List_Button);
+    TBigBodyPeer Pages("HTTP/1.0 200 OK\r\nContent-Length: 70000000\r\n\r\n", 70000000);
+    SetBaseUrlsForTesting(Site->Url("lists/"),
+                          "http://127.0.0.1:" + std::to_string(Pages.Port()) + "/club/");
+    Desktop.Boxes.clear();
+    Click(F->View_Button);
+    EXPECT_EQ(ErrorTexts(), (Lines{ErrorBoxText(TooLong)}));
+    EXPECT_TRUE(F->Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(DocumentFolderEmpty());
+}
+
+TEST_F(CodeBrowser, AnEnormousLineIsShownCutIntoLines) {
+    std::string Line;
+    for (int I = 0; Line.size() < 250000; ++I) Line += std::to_string(I % 10);
+    WriteSiteFile(Root->path(), "club/n64/racer.htm", Line + "\nsecond\n");
+    auto F = Browser(1);
+    Click(F->List_Button);
+    Click(F->View_Button);
+    EXPECT_TRUE(ErrorTexts().empty());
+    const QStringList Shown = F->Memo1->toPlainText().split('\n');
+    ASSERT_EQ(Shown.size(), 4);
+    EXPECT_EQ(Shown[0].size(), 100000);
+    EXPECT_EQ(Shown[1].size(), 100000);
+    EXPECT_EQ((Shown[0] + Shown[1] + Shown[2]).toStdString(), Line);
+    EXPECT_EQ(Shown[3], "second");
+    WriteSiteFile(Root->path(), "club/n64/racer.htm", RacerPage);
 }

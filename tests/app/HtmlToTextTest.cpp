@@ -63,3 +63,25 @@ TEST(CodePageLines, LinesOfAPage) {
     EXPECT_EQ(PageLines({"kept", "x <a", "lost"}), (std::vector<std::string>{"kept"}));
     EXPECT_TRUE(PageLines({}).empty());
 }
+
+TEST(CodePageTextOf, TheBytesShowAsTheLinesWouldJoined) {
+    const std::string Pages[] = {
+        "",
+        "<p>one line without an ending",
+        "a\r\nb\rc\nd\r\n",
+        "\r\n\r\n",
+        "<b>open tag\r\nnever closed",
+        "stray > closer\r\nNOTE: here\r\n[NOTE] kept\r\n",
+        std::string("before a zero\r\n\0after it\r\n", 26),
+        "<html>\n<b>Racer</b> codes\nNOTE: master first\n</html>\n",
+    };
+    for (const std::string& Bytes : Pages) {
+        TStringList Page;
+        Page.SetText(Bytes);
+        const std::vector<std::string> Lines = CodePageLines(Page);
+        std::string Joined;
+        for (size_t I = 0; I < Lines.size(); ++I) Joined += (I > 0 ? "\n" : "") + Lines[I];
+        EXPECT_EQ(CodePageText(Page), Joined) << Bytes;
+        EXPECT_EQ(CodePageTextOf(Bytes), Joined) << Bytes;
+    }
+}

@@ -38,7 +38,7 @@ TEST_F(SampleSite, EveryConsoleListsItsGamesAndShowsTheirPages) {
             QTest::mouseClick(F.View_Button, Qt::LeftButton);
             const QString Text = F.Memo1->toPlainText();
             // The page names its game, its mark-up is gone and its note starts a line of its own.
-            EXPECT_TRUE(Text.contains(F.ListBox1->item(Row)->text())) << File;
+            EXPECT_TRUE(Text.contains(F.ListBox1->Text(Row))) << File;
             EXPECT_FALSE(Text.contains("<td") || Text.contains("</")) << File;
             EXPECT_TRUE(Text.contains("\nNOTE: The master code")) << File;
             ++Pages;

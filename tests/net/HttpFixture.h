@@ -94,7 +94,7 @@ protected:
         H.OnSendEnd = Note("SendEnd");
         H.OnLocationChange = Note("LocationChange");
         H.OnStateChange = [this, &H](TObject*) {
-            Events.push_back("State" + std::to_string(H.State()));
+            Events.push_back(std::string("State ") + HttpStateName(H.State()));
         };
         H.OnCommand = [this](TObject*, const std::string& S) { Events.push_back("Cmd " + S); };
         H.OnDocData = [this](TObject*, const void*, int32_t Len) {

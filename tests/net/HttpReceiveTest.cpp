@@ -32,10 +32,10 @@ TEST_F(HttpTest, EventOrderOfASuccessfulGet) {
     RecordEvents(Http);
     Http.Get();
     PumpUntil([&] { return DoneCount > 0; });
-    const std::vector<std::string> Want = {"State1",
-                                           "State2",
-                                           "State1",
-                                           "State3",
+    const std::vector<std::string> Want = {"State notConnected",
+                                           "State dnsLookup",
+                                           "State notConnected",
+                                           "State waitingHeader",
                                            "HeaderBegin",
                                            "Cmd GET / HTTP/1.0",
                                            "Cmd " + LoopbackHost(Server),
@@ -44,13 +44,13 @@ TEST_F(HttpTest, EventOrderOfASuccessfulGet) {
                                            "HeaderBegin",
                                            "HeaderData",
                                            "HeaderData",
-                                           "State4",
+                                           "State waitingBody",
                                            "HeaderEnd",
                                            "DocBegin",
                                            "DocData 6",
                                            "DocData 6",
                                            "DocEnd",
-                                           "State0",
+                                           "State ready",
                                            "RequestDone"};
     EXPECT_EQ(Events, Want);
     EXPECT_EQ(Body.Data(), "first+second");

@@ -92,10 +92,10 @@ TEST_F(HttpTest, CommandsReportEveryLineWithHeaderEndBeforeTheBlankOne) {
     Http.SetURL(UrlOf(Server, "/c"));
     RecordEvents(Http);
     RunAsync(httpHead);
-    const std::vector<std::string> Want = {"State1",
-                                           "State2",
-                                           "State1",
-                                           "State3",
+    const std::vector<std::string> Want = {"State notConnected",
+                                           "State dnsLookup",
+                                           "State notConnected",
+                                           "State waitingHeader",
                                            "HeaderBegin",
                                            "Cmd HEAD /c HTTP/1.0",
                                            "Cmd " + LoopbackHost(Server),
@@ -103,9 +103,9 @@ TEST_F(HttpTest, CommandsReportEveryLineWithHeaderEndBeforeTheBlankOne) {
                                            "Cmd ",
                                            "HeaderBegin",
                                            "HeaderData",
-                                           "State4",
+                                           "State waitingBody",
                                            "HeaderEnd",
-                                           "State0",
+                                           "State ready",
                                            "RequestDone"};
     EXPECT_EQ(Events, Want);
     EXPECT_EQ(Server.Received(0), RequestBytes({"HEAD /c HTTP/1.0", LoopbackHost(Server)}));

@@ -49,9 +49,7 @@ private:
 };
 
 inline const char* StateName(TSocketState S) {
-    static const char* const Names[] = {"invalid",   "opened",    "bound",     "connecting",
-                                        "connected", "accepting", "listening", "closed"};
-    return S <= wsClosed ? Names[S] : "?";
+    return SocketStateName(S);
 }
 
 // Records every state change of a component as "old>new".

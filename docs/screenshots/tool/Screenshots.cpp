@@ -3,7 +3,6 @@
 // Any error ends the run with its message.
 #include <QApplication>
 #include <QIcon>
-#include <QListWidget>
 #include <QWidget>
 #include <cstdio>
 #include <stdexcept>

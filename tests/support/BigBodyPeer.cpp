@@ -1,4 +1,4 @@
-#include "BigBodyPeer.h"
+#include "support/BigBodyPeer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,0 +1,128 @@
+#include "app/StartOptions.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "app/BaseUrls.h"
+
+namespace {
+// The options QGuiApplication and QApplication take from the command line themselves.
+const char* const ToolkitOptionsWithValue[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
+    "display",     "geometry",           "name",          "title"};
+const char* const ToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// A value as it can be shown inside a one-line message: control bytes escaped.
+std::string Shown(const QString& Value) {
+    std::string Out = "\"";
+    for (const unsigned char C : Value.toStdString()) {
+        if (C < ' ' || C == 0x7F) {
+            char Hex[5];
+            std::snprintf(Hex, sizeof Hex, "\\x%02X", C);
+            Out += Hex;
+        } else {
+            Out += static_cast<char>(C);
+        }
+    }
+    return Out + "\"";
+}
+
+struct TServerSetting {
+    const char* Option;
+    const char* Variable;
+    std::string (*BuiltIn)();
+    std::string TStartOptions::*Chosen;
+};
+
+const TServerSetting Servers[] = {
+    {"list-server", "KELVARA_LIST_SERVER", BuiltInListServerBaseUrl, &TStartOptions::ListServer},
+    {"club-site", "KELVARA_CLUB_SITE", BuiltInClubSiteBaseUrl, &TStartOptions::ClubSite},
+};
+
+TStartOptions Refused(const std::string& Program, const std::string& Why) {
+    TStartOptions Result;
+    Result.ExitStatus = 2;
+    Result.Error = Program + ": " + Why + "\n";
+    return Result;
+}
+}  // namespace
+
+TStartOptions ReadStartOptions(const QStringList& Arguments,
+                               const QProcessEnvironment& Environment) {
+    const QString ProgramName =
+        Arguments.isEmpty() ? QStringLiteral("kelvara") : QFileInfo(Arguments[0]).fileName();
+    const std::string Program = ProgramName.toStdString();
+
+    QCommandLineParser Parser;
+    // The toolkit's options are single-dash words; ours read the same either way.
+    Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    Parser.setApplicationDescription(
+        "Kelvara Browser: the game codes of the Kelvara Code Club, downloaded and shown as text.");
+    const QCommandLineOption Help({"h", "help"}, "Shows this help and ends.");
+    const QCommandLineOption Version({"v", "version"}, "Shows the program's version and ends.");
+    Parser.addOption(Help);
+    Parser.addOption(Version);
+    for (const TServerSetting& S : Servers) {
+        const bool List = S.Chosen == &TStartOptions::ListServer;
+        Parser.addOption(QCommandLineOption(
+            S.Option,
+            QString("The %1 for this run: a base URL ending in \"/\". Default: $%2, else %3.")
+                .arg(List ? "list server (game lists and news)" : "club's web site (code pages)",
+                     S.Variable, QString::fromStdString(S.BuiltIn())),
+            "url"));
+    }
+    for (const char* Name : ToolkitOptionsWithValue) {
+        QCommandLineOption Option(Name, QString(), "value");
+        Option.setFlags(QCommandLineOption::HiddenFromHelp);
+        Parser.addOption(Option);
+    }
+    for (const char* Name : ToolkitFlags) {
+        QCommandLineOption Option(Name);
+        Option.setFlags(QCommandLineOption::HiddenFromHelp);
+        Parser.addOption(Option);
+    }
+
+    if (!Parser.parse(Arguments)) return Refused(Program, Parser.errorText().toStdString());
+    if (!Parser.positionalArguments().isEmpty())
+        return Refused(Program, "unexpected argument " + Shown(Parser.positionalArguments()[0]));
+
+    TStartOptions Result;
+    if (Parser.isSet(Help)) {
+        // The parser takes the program's name from the application object, which does not exist
+        // yet; the usage line is made here instead.
+        const QString Text = Parser.helpText();
+        Result.Output =
+            ("Usage: " + ProgramName + " [options]" + Text.mid(Text.indexOf('\n'))).toStdString();
+        return Result;
+    }
+    if (Parser.isSet(Version)) {
+        Result.Output = "Kelvara Browser " KELVARA_VERSION "\n";
+        return Result;
+    }
+    for (const TServerSetting& S : Servers) {
+        const bool Given = Parser.isSet(S.Option);
+        const QString Value = Given ? Parser.value(S.Option) : Environment.value(S.Variable);
+        if (!Given && Value.isEmpty()) continue;
+        if (!IsBaseUrl(Value.toStdString()))
+            return Refused(Program, (Given ? "--" + std::string(S.Option) : S.Variable) + ": " +
+                                        Shown(Value) +
+                                        " is not an absolute http or https URL ending in \"/\"");
+        Result.*S.Chosen = Value.toStdString();
+    }
+    Result.Start = true;
+    return Result;
+}
+
+int TakeStartOptions(int argc, char** argv) {
+    QStringList Arguments;
+    for (int I = 0; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
+    const TStartOptions Options =
+        ReadStartOptions(Arguments, QProcessEnvironment::systemEnvironment());
+    std::fputs(Options.Output.c_str(), stdout);
+    std::fputs(Options.Error.c_str(), stderr);
+    if (!Options.Start) return Options.ExitStatus;
+    SetBaseUrls(Options.ListServer, Options.ClubSite);
+    return -1;
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <string>
+
+// What the command line and the environment ask of one run, read before the application object
+// exists: --help, --version and a refused value need no display and open no window.
+struct TStartOptions {
+    bool Start = false;      // open the windows; otherwise end at once with ExitStatus
+    int ExitStatus = 0;      // 0 after --help and --version, 2 for a command line or value refused
+    std::string Output;      // for the standard output: the help or the version
+    std::string Error;       // for the standard error: one line naming what was refused
+    std::string ListServer;  // the servers for this run; empty keeps the built-in URL
+    std::string ClubSite;
+};
+
+// Reads Arguments (the program's name first, as main receives them) and, beneath them,
+// KELVARA_LIST_SERVER and KELVARA_CLUB_SITE from Environment; an empty variable counts as unset.
+// The toolkit's own options (-platform, -style and the like) are let through for the application
+// object to take.
+TStartOptions ReadStartOptions(const QStringList& Arguments,
+                               const QProcessEnvironment& Environment);
+
+// What the program does first: reads its command line and environment, writes the help, the
+// version or the refusal, and points the servers where they were asked to point. Returns -1 when
+// the program goes on to open its windows, else the status it ends with.
+int TakeStartOptions(int argc, char** argv);

@@ -1,0 +1,181 @@
+// The windows' work on large documents, each figure beside its yardstick measured in the same
+// run: a 100,000-game list from download to list box against reading the same file into a string
+// list; a 20 MB code page from download to view against curl fetching it; the page filter against
+// memcpy of the same bytes; memory and descriptors over 1,000 downloads.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+
+#include "BenchServers.h"
+#include "app/DocumentDownloads.h"
+#include "app/HtmlToText.h"
+#include "app/ListBox.h"
+#include "app/BaseUrls.h"
+#include "core/Streams.h"
+#include "net/HttpProt.h"
+
+namespace {
+
+template <class F>
+double Seconds(F&& Run) {
+    const auto Start = std::chrono::steady_clock::now();
+    Run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+// The client and the document round trip as the main window wires them.
+struct TDownloader {
+    THttpCli Client;
+    TDocumentDownloads Downloads{Client};
+    TDownloader() {
+        Client.SetTimeout(0);
+        Client.OnDocBegin = [this](TObject*) { Downloads.DocBegin(); };
+        Client.OnDocEnd = [this](TObject*) { Downloads.DocEnd(); };
+    }
+};
+
+std::string GameList(int Games) {
+    std::string List = "[N64] benchmark list\r\n";
+    for (int I = 0; I < Games; ++I)
+        List += "Game number " + std::to_string(I) + "=game" + std::to_string(I) + ".htm\r\n";
+    return List;
+}
+
+// A code page as the club writes them: short lines of mark-up and codes, a NOTE now and then.
+std::string CodePage(size_t Bytes) {
+    std::string Page = "<html><body>\n";
+    for (int I = 0; Page.size() < Bytes; ++I)
+        Page += (I % 10 == 0 ? "NOTE: enable the master code first<br>\n"
+                             : "<b>Infinite lives</b> <tt>8003" + std::to_string(1000 + I % 9000) +
+                                   " 0063</tt><br>\n");
+    return Page + "</body></html>\n";
+}
+
+void Pump(QWidget& W) {
+    W.show();
+    W.repaint();
+    QApplication::processEvents();
+}
+
+void GameListToListBox(benchmark::State& State) {
+    TBenchSite Site(0);
+    const std::string List = GameList(100000);
+    Site.AddFile("lists/BulletinN64.ini", List);
+    if (!Site.StartNginx()) return State.SkipWithError("nginx is not available");
+    SetBaseUrlsForTesting(Site.Url("/lists/"), Site.Url("/club/"));
+    const std::string File = (Site.Folder() / "www/lists/BulletinN64.ini").string();
+    TDownloader D;
+    double Shown = 0, Read = 0;
+    for (auto _ : State) {
+        TListBox Box(13, nullptr);
+        Box.resize(409, 161);
+        TStringList Files;
+        Shown += Seconds([&] {
+            FetchGameList(Box, D.Downloads, "BulletinN64.ini", Files);
+            Box.setCurrentRow(0);
+            Pump(Box);
+        });
+        if (Box.count() != 100000) State.SkipWithError("rows missing");
+        Read += Seconds([&] {
+            TFileStream In(File, fmOpenRead);
+            TStringList Lines;
+            Lines.LoadFromStream(In);
+            benchmark::DoNotOptimize(Lines);
+        });
+    }
+    SetBaseUrlsForTesting("", "");
+    State.counters["shown_s"] = Shown / static_cast<double>(State.iterations());
+    State.counters["read_s"] = Read / static_cast<double>(State.iterations());
+    State.counters["shown_vs_read"] = Shown / Read;  // target: at most 2
+}
+BENCHMARK(GameListToListBox)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void CodePageToView(benchmark::State& State) {
+    TBenchSite Site(0);
+    const std::string Page = CodePage(20u << 20);
+    Site.AddFile("club/n64/big.htm", Page);
+    if (!Site.StartNginx()) return State.SkipWithError("nginx is not available");
+    TDownloader D;
+    double Shown = 0, Curl = 0;
+    for (auto _ : State) {
+        QPlainTextEdit Memo;
+        Memo.resize(409, 160);
+        Memo.setLineWrapMode(QPlainTextEdit::NoWrap);
+        Shown += Seconds([&] {
+            FetchCodePage(D.Downloads, Site.Url("/club/n64/big.htm"), Memo);
+            Pump(Memo);
+        });
+        Curl += TimeCommand("curl -s -o /dev/null " + Site.Url("/club/n64/big.htm"));
+    }
+    const double N = static_cast<double>(State.iterations());
+    State.counters["shown_s"] = Shown / N;  // target: at most 0.5
+    State.counters["curl_s"] = Curl / N;
+}
+BENCHMARK(CodePageToView)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PageFilterAgainstMemcpy(benchmark::State& State) {
+    const std::string Page = CodePage(20u << 20);
+    std::string Copy(Page.size(), '\0');
+    double Filter = 0, Memcpy = 0;
+    for (auto _ : State) {
+        std::string Text = Page;
+        Filter += Seconds([&] { HtmlToText(Text); });
+        Memcpy += Seconds([&] { std::memcpy(Copy.data(), Page.data(), Page.size()); });
+        benchmark::DoNotOptimize(Copy.data());
+    }
+    State.counters["filter_MBps"] = 20 * static_cast<double>(State.iterations()) / Filter;
+    State.counters["memcpy_MBps"] = 20 * static_cast<double>(State.iterations()) / Memcpy;
+    State.counters["filter_vs_memcpy"] = Memcpy / Filter;  // target: at least 0.1
+}
+BENCHMARK(PageFilterAgainstMemcpy)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+long ResidentKiB() {
+    std::ifstream Statm("/proc/self/statm");
+    long Pages = 0, Resident = 0;
+    Statm >> Pages >> Resident;
+    return Resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int OpenDescriptors() {
+    int Count = 0;
+    if (DIR* D = opendir("/proc/self/fd")) {
+        while (readdir(D)) ++Count;
+        closedir(D);
+    }
+    return Count;
+}
+
+void ThousandDownloads(benchmark::State& State) {
+    TBenchSite Site(0);
+    Site.AddFile("lists/BulletinN64.ini", GameList(200));
+    if (!Site.StartNginx()) return State.SkipWithError("nginx is not available");
+    SetBaseUrlsForTesting(Site.Url("/lists/"), Site.Url("/club/"));
+    TDownloader D;
+    TListBox Box(13, nullptr);
+    long RssAt100 = 0, FdsAt100 = 0;
+    for (auto _ : State) {
+        for (int I = 1; I <= 1000; ++I) {
+            Box.clear();
+            TStringList Files;
+            FetchGameList(Box, D.Downloads, "BulletinN64.ini", Files);
+            if (I == 100) {
+                RssAt100 = ResidentKiB();
+                FdsAt100 = OpenDescriptors();
+            }
+        }
+    }
+    SetBaseUrlsForTesting("", "");
+    State.counters["rss_kib_at_100"] = static_cast<double>(RssAt100);
+    State.counters["rss_kib_at_1000"] = static_cast<double>(ResidentKiB());
+    State.counters["fds_at_100"] = static_cast<double>(FdsAt100);
+    State.counters["fds_at_1000"] = OpenDescriptors();
+}
+BENCHMARK(ThousandDownloads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

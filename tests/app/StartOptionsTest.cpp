@@ -1,0 +1,163 @@
+#include <gmock/gmock.h>
+
+#include "app/BaseUrls.h"
+#include "app/StartOptions.h"
+
+namespace {
+using testing::HasSubstr;
+
+TStartOptions Read(QStringList Arguments, const QStringList& Environment = {}) {
+    QProcessEnvironment Env;
+    for (const QString& Pair : Environment)
+        Env.insert(Pair.section('=', 0, 0), Pair.section('=', 1));
+    Arguments.prepend("/opt/kv/bin/kelvara");
+    return ReadStartOptions(Arguments, Env);
+}
+
+const char* const Refusal = " is not an absolute http or https URL ending in \"/\"\n";
+
+TEST(StartOptions, NothingGivenStartsWithTheBuiltInServers) {
+    const TStartOptions O = Read({}, {"KELVARA_LIST_SERVER=", "OTHER=http://x/"});
+    EXPECT_TRUE(O.Start);
+    EXPECT_EQ(O.ListServer, "");
+    EXPECT_EQ(O.ClubSite, "");
+    EXPECT_EQ(O.Output + O.Error, "");
+}
+
+TEST(StartOptions, OptionsAndEnvironmentChooseTheServersAndTheOptionsWin) {
+    struct {
+        QStringList Arguments, Environment;
+        std::string List, Club;
+    } const Cases[] = {
+        {{"--list-server", "http://lists.example/"}, {}, "http://lists.example/", ""},
+        {{"--club-site=https://club.example:8443/codes/"},
+         {},
+         "",
+         "https://club.example:8443/codes/"},
+        {{},
+         {"KELVARA_LIST_SERVER=http://10.0.0.1:81/l/", "KELVARA_CLUB_SITE=HTTPS://Club/"},
+         "http://10.0.0.1:81/l/",
+         "HTTPS://Club/"},
+        // The option wins, even over a variable that would be refused.
+        {{"--list-server", "http://opt/"}, {"KELVARA_LIST_SERVER=ftp://env"}, "http://opt/", ""},
+        {{"--club-site", "http://opt/"},
+         {"KELVARA_LIST_SERVER=http://env/"},
+         "http://env/",
+         "http://opt/"},
+        // The last of a repeated option counts, as with most programs.
+        {{"--list-server", "http://a/", "--list-server", "http://b/"}, {}, "http://b/", ""},
+        {{"--list-server", "http://me:pass@lists:65535/x/y/"},
+         {},
+         "http://me:pass@lists:65535/x/y/",
+         ""},
+        // The toolkit's own options go by untouched.
+        {{"-platform", "offscreen", "-style", "fusion", "-reverse", "--club-site", "http://c/"},
+         {},
+         "",
+         "http://c/"},
+    };
+    for (const auto& C : Cases) {
+        const TStartOptions O = Read(C.Arguments, C.Environment);
+        const QString Case = C.Arguments.join(' ') + " | " + C.Environment.join(' ');
+        EXPECT_TRUE(O.Start) << Case.toStdString() << O.Error;
+        EXPECT_EQ(O.ListServer, C.List) << Case.toStdString();
+        EXPECT_EQ(O.ClubSite, C.Club) << Case.toStdString();
+        EXPECT_EQ(O.Output + O.Error, "") << Case.toStdString();
+    }
+}
+
+TEST(StartOptions, AUrlThatIsNoBaseUrlIsRefusedNamingTheOptionOrTheVariable) {
+    const char* const Bad[] = {
+        "",
+        "ftp://lists/",
+        "lists.example/",
+        "/lists/",
+        "http://lists",     // no path
+        "http://lists/x",   // not a folder
+        "http:///x/",       // no host
+        "http://user@/x/",  // no host after the user
+        "http://lists:0/",  // ports run from 1
+        "http://lists:65536/",
+        "http://lists:/",
+        "http://lists:8o/",
+        "http://[::1]:80/",   // the client speaks IPv4
+        "http://lists/?q=/",  // file names cannot follow a query
+        "http://lists/#part/",
+        "http://lists/a b/",
+        "http://lists/\t/",
+        "http://l\xC3\xA4sts/",  // an unencoded host
+        " http://lists/",
+    };
+    for (const char* Url : Bad) {
+        const QString Value = QString::fromUtf8(Url);
+        const std::string Shown =
+            "\"" +
+            std::string(Url == std::string("http://lists/\t/") ? "http://lists/\\x09/" : Url) +
+            "\"";
+        TStartOptions O = Read({"--list-server", Value});
+        EXPECT_FALSE(O.Start) << Url;
+        EXPECT_EQ(O.ExitStatus, 2) << Url;
+        EXPECT_EQ(O.Error, "kelvara: --list-server: " + Shown + Refusal);
+        EXPECT_EQ(O.Output, "");
+
+        O = Read({"--club-site=" + Value});
+        EXPECT_EQ(O.ExitStatus, 2) << Url;
+        EXPECT_EQ(O.Error, "kelvara: --club-site: " + Shown + Refusal);
+
+        if (*Url == 0) continue;  // an empty variable counts as unset
+        O = Read({}, {"KELVARA_CLUB_SITE=" + Value});
+        EXPECT_FALSE(O.Start) << Url;
+        EXPECT_EQ(O.ExitStatus, 2) << Url;
+        EXPECT_EQ(O.Error, "kelvara: KELVARA_CLUB_SITE: " + Shown + Refusal);
+    }
+}
+
+TEST(StartOptions, AValueWithALineBreakStaysOnOneLine) {
+    const TStartOptions O = Read({"--list-server", "http://lists/\nnext line/"});
+    EXPECT_EQ(O.ExitStatus, 2);
+    EXPECT_EQ(O.Error,
+              std::string("kelvara: --list-server: \"http://lists/\\x0Anext line/\"") + Refusal);
+}
+
+TEST(StartOptions, AMistakenCommandLineIsRefusedInOneLine) {
+    struct {
+        QStringList Arguments;
+        std::string Error;
+    } const Cases[] = {
+        {{"--list-servers", "http://l/"}, "kelvara: Unknown option 'list-servers'.\n"},
+        {{"--list-server"}, "kelvara: Missing value after '--list-server'.\n"},
+        {{"http://lists/"}, "kelvara: unexpected argument \"http://lists/\"\n"},
+        {{"--version=2"}, "kelvara: Unexpected value after '--version'.\n"},
+    };
+    for (const auto& C : Cases) {
+        const TStartOptions O = Read(C.Arguments);
+        EXPECT_FALSE(O.Start) << C.Error;
+        EXPECT_EQ(O.ExitStatus, 2) << C.Error;
+        EXPECT_EQ(O.Error, C.Error);
+        EXPECT_EQ(O.Output, "");
+    }
+}
+
+TEST(StartOptions, HelpAndVersionEndTheRunAtOnceWhateverElseIsGiven) {
+    for (const QStringList& Args :
+         {QStringList{"--help"}, QStringList{"-h", "--list-server", "x"}}) {
+        const TStartOptions O = Read(Args, {"KELVARA_CLUB_SITE=bad"});
+        EXPECT_FALSE(O.Start);
+        EXPECT_EQ(O.ExitStatus, 0);
+        EXPECT_EQ(O.Error, "");
+        EXPECT_THAT(O.Output, HasSubstr("Usage: kelvara [options]\n"));
+        EXPECT_THAT(O.Output, HasSubstr("--list-server <url>"));
+        EXPECT_THAT(O.Output, HasSubstr("--club-site <url>"));
+        EXPECT_THAT(O.Output, HasSubstr(BuiltInListServerBaseUrl()));
+        EXPECT_THAT(O.Output, HasSubstr("$KELVARA_CLUB_SITE"));
+        EXPECT_THAT(O.Output, testing::Not(HasSubstr("platform")));  // the toolkit's stay hidden
+    }
+    for (const QStringList& Args : {QStringList{"--version"}, QStringList{"-v"}}) {
+        const TStartOptions O = Read(Args);
+        EXPECT_FALSE(O.Start);
+        EXPECT_EQ(O.ExitStatus, 0);
+        EXPECT_THAT(O.Output, testing::MatchesRegex("Kelvara Browser [0-9]+\\.[0-9]+\n"));
+    }
+}
+
+}  // namespace
