@@ -38,16 +38,21 @@ public:
     static constexpr double KMinWidth = 200;     // pixels; the narrowest view allowed for
 
     // Qt lays a table out at some tens of microseconds a cell (collapsed borders look at the
-    // neighbours of each), whatever the cell holds; a
-    // document's tables together stop at this many cells.
+    // neighbours of each), whatever the cell holds; the cells of a document's tables, empty ones
+    // included, stop at this many.
     static constexpr size_t KMaxCells = 5'000;
 
     bool Exhausted() const { return FUsed > KLimit || FCellsFull; }
-    // Whether another table cell fits; when not, the budget is exhausted.
-    bool Cell() {
-        FCellsFull = FCells >= KMaxCells;
-        if (!FCellsFull) ++FCells;
-        return !FCellsFull;
+    // How many more table cells may be made.
+    size_t CellsLeft() const { return KMaxCells - FCells; }
+    // Counts Count new table cells; when they do not fit, counts none and is exhausted.
+    bool Cells(size_t Count) {
+        if (Count > CellsLeft()) {
+            FCellsFull = true;
+            return false;
+        }
+        FCells += Count;
+        return true;
     }
     // Width: the narrowest column the text may get; Factor: the line spacing as a multiple of
     // single spacing. Tabs and line breaks count as whole lines. Returns how many of the

@@ -349,11 +349,10 @@ bool TRtfDocumentBuilder::Place(bool InTable, const TRtfParaFormat& Para) {
     if (!InTable) {
         if (FTable) LeaveTable();
     } else {
-        if (!FInCell && !FBudget.Cell()) return false;
         if (!FTable) {
-            CreateTable();
+            if (!CreateTable()) return false;
         } else if (!FRowOpen) {
-            NextRow();
+            if (!NextRow()) return false;
         }
         if (!FInCell) EnterCell();
     }
@@ -371,11 +370,18 @@ bool TRtfDocumentBuilder::Place(bool InTable, const TRtfParaFormat& Para) {
 // Rows are added in blocks that double the table, so that a table of n rows costs a few passes
 // over its cells rather than one pass for each row; the rows not used are removed when the table
 // ends.
-void TRtfDocumentBuilder::NextRow() {
+bool TRtfDocumentBuilder::NextRow() {
+    if (FRow + 1 >= FTable->rows()) {
+        const size_t Columns = static_cast<size_t>(FTable->columns());
+        const size_t Rows = std::min(std::max<size_t>(16, static_cast<size_t>(FTable->rows())),
+                                     FBudget.CellsLeft() / Columns);
+        if (!FBudget.Cells(std::max<size_t>(Rows, 1) * Columns)) return false;
+        FTable->appendRows(static_cast<int>(Rows));
+    }
     ++FRow;
-    if (FRow >= FTable->rows()) FTable->appendRows(std::max(16, FTable->rows()));
     FColumn = 0;
     FRowOpen = true;
+    return true;
 }
 
 void TRtfDocumentBuilder::TrimRows() {
@@ -384,25 +390,32 @@ void TRtfDocumentBuilder::TrimRows() {
     if (FTable->rows() > Used) FTable->removeRows(Used, FTable->rows() - Used);
 }
 
-void TRtfDocumentBuilder::CreateTable() {
+bool TRtfDocumentBuilder::CreateTable() {
+    int Columns = std::clamp(static_cast<int>(FCellEdges.size()), 1, KMaxColumns);
+    if (!FBudget.Cells(static_cast<size_t>(Columns))) return false;
     FBlockMadeWith = false;
     // The table itself separates it from the paragraph before.
     FBreakPending = false;
-    int Columns = std::clamp(static_cast<int>(FCellEdges.size()), 1, KMaxColumns);
     FColumnWidths = ColumnWidths(FCellEdges, Columns);
     FTable = FCursor.insertTable(1, Columns, TableFormat(FColumnWidths));
     FRow = 0;
     FColumn = 0;
     FRowOpen = true;
     FInCell = false;
+    return true;
 }
 
 void TRtfDocumentBuilder::EnterCell() {
     FBlockMadeWith = false;
     FBreakPending = false;
     FUnbroken = 0;
-    if (FColumn >= FTable->columns() && FTable->columns() < KMaxColumns) {
-        FTable->appendColumns(std::min(FColumn + 1, KMaxColumns) - FTable->columns());
+    const int More = std::min(FColumn + 1, KMaxColumns) - FTable->columns();
+    // New columns reach every row, the spare ones too; past the cell limit the text joins the
+    // last cell instead.
+    if (More > 0 &&
+        static_cast<size_t>(More) * static_cast<size_t>(FTable->rows()) <= FBudget.CellsLeft()) {
+        FBudget.Cells(static_cast<size_t>(More) * static_cast<size_t>(FTable->rows()));
+        FTable->appendColumns(More);
         FColumnWidths = ColumnWidths(FCellEdges, FTable->columns());
         FTable->setFormat(TableFormat(FColumnWidths));
     }

@@ -33,8 +33,8 @@ public:
 private:
     bool Place(bool InTable, const TRtfParaFormat& Para);
     void SetBlockFormat(const TRtfParaFormat& Para);
-    void CreateTable();
-    void NextRow();
+    bool CreateTable();
+    bool NextRow();
     void TrimRows();
     void EnterCell();
     void LeaveTable();

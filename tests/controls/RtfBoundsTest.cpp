@@ -94,6 +94,20 @@ TEST(RtfBounds, TablesStopAtTheirCellLimitWithTheNote) {
     EXPECT_EQ(static_cast<size_t>(Table->rows()), THeightBudget::KMaxCells);
 }
 
+TEST(RtfBounds, ColumnsAddedToALongTableCountEveryRowsCells) {
+    // New columns reach every row: a wide row after many narrow ones must not make a table of
+    // rows times columns cells beyond the limit. Its further cells join the last one.
+    std::string Rtf = "{\\rtf1 \\trowd\\cellx1000 ";
+    for (int I = 0; I < 2000; ++I) Rtf += "\\intbl a\\cell\\row ";
+    for (int I = 0; I < 64; ++I) Rtf += "\\intbl w" + std::to_string(I) + "\\cell ";
+    auto Doc = ReadRtf(Rtf + "\\row}");
+    QTextTable* Table = Doc->find("a").currentTable();
+    ASSERT_NE(Table, nullptr);
+    EXPECT_LE(static_cast<size_t>(Table->rows() * Table->columns()), THeightBudget::KMaxCells);
+    EXPECT_EQ(Table->rows(), 2001);
+    EXPECT_TRUE(Paragraphs(*Doc).contains("w62\tw63"));
+}
+
 TEST(RtfBounds, LineBreaksInTinyTypeAreChargedTheLineTheLayoutGives) {
     // A line break in 1-point type still takes a line of the document's own font.
     std::string Rtf = "{\\rtf1\\fs2 ";
