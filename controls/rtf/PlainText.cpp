@@ -15,7 +15,8 @@ QString DecodeBytes(std::string_view Bytes) {
     if (!Utf8.hasError()) return Text;
     Text.clear();
     Text.reserve(static_cast<qsizetype>(Bytes.size()));
-    for (char C : Bytes) Text.append(QChar(DecodeCodePageByte(1252, static_cast<uint8_t>(C))));
+    const TCodePage& Cp1252 = TCodePage::Of(1252);
+    for (char C : Bytes) Text.append(QChar(Cp1252.Single(static_cast<uint8_t>(C))));
     return Text;
 }
 
