@@ -13,7 +13,8 @@ QString DecodeText(std::string_view Bytes) {
     if (!Utf8.hasError()) return Text;
     Text.clear();
     Text.reserve(static_cast<qsizetype>(Bytes.size()));
-    for (char C : Bytes) Text.append(QChar(DecodeCodePageByte(1252, static_cast<uint8_t>(C))));
+    const TCodePage& Cp1252 = TCodePage::Of(1252);
+    for (char C : Bytes) Text.append(QChar(Cp1252.Single(static_cast<uint8_t>(C))));
     return Text;
 }
 
@@ -36,16 +37,16 @@ QString DecodePlainText(std::string_view Bytes) {
 void LoadPlainTextDocument(QTextDocument& Document, std::string_view Bytes) {
     QString Text = DecodePlainText(Bytes);
     const QFont Font = Document.defaultFont();
-    const double Points = Font.pointSizeF() > 0 ? Font.pointSizeF() : Font.pixelSize() * 0.75;
+    TFontMeasure Measure(Font, Font);
     THeightBudget Budget;
     qsizetype Start = 0;
     while (Start <= Text.size()) {
         qsizetype End = Text.indexOf(u'\n', Start);
         if (End < 0) End = Text.size();
-        Budget.Paragraph(Points, 0, 1);
+        Budget.Paragraph(Measure, 0, 1);
         size_t Fits =
             Budget.Text(reinterpret_cast<const char16_t*>(Text.constData()) + Start,
-                        static_cast<size_t>(End - Start), Points, THeightBudget::KMinWidth, 1);
+                        static_cast<size_t>(End - Start), Measure, THeightBudget::KMinWidth, 1);
         if (Budget.Exhausted()) {
             Text.truncate(Start + static_cast<qsizetype>(Fits));
             Text.append(u'\n');
@@ -54,5 +55,9 @@ void LoadPlainTextDocument(QTextDocument& Document, std::string_view Bytes) {
         }
         Start = End + 1;
     }
-    Document.setPlainText(Text);
+    size_t Unbroken = 0;
+    Document.setPlainText(WithBreakOpportunities(
+        std::u16string_view(reinterpret_cast<const char16_t*>(Text.constData()),
+                            static_cast<size_t>(Text.size())),
+        Unbroken));
 }

@@ -51,9 +51,10 @@ void ApplyLineSpacing(QTextBlockFormat& B, const TRtfParaFormat& P) {
 // Columns are never narrower than this, so that the text in them stays readable.
 constexpr qreal KMinColumn = 48;
 
+// Borders are the cells' own, where the document declares them; the table draws none of its own.
 QTextTableFormat TableFormat(const QList<qreal>& Widths) {
     QTextTableFormat F;
-    F.setBorder(1);
+    F.setBorder(0);
     F.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     F.setBorderCollapse(true);
     F.setCellSpacing(0);
@@ -62,6 +63,64 @@ QTextTableFormat TableFormat(const QList<qreal>& Widths) {
     for (qreal W : Widths) Lengths.append(QTextLength(QTextLength::FixedLength, W));
     F.setColumnWidthConstraints(Lengths);
     return F;
+}
+
+QTextFrameFormat::BorderStyle BorderStyleOf(TRtfBorder::TStyle S) {
+    switch (S) {
+        case TRtfBorder::Double:
+            return QTextFrameFormat::BorderStyle_Double;
+        case TRtfBorder::Dotted:
+            return QTextFrameFormat::BorderStyle_Dotted;
+        case TRtfBorder::Dashed:
+            return QTextFrameFormat::BorderStyle_Dashed;
+        default:
+            return QTextFrameFormat::BorderStyle_Solid;
+    }
+}
+
+// A declared border's width in pixels: never thinner than a pixel, and a double line wide enough
+// to show its two lines.
+qreal BorderWidth(const TRtfBorder& B) {
+    const qreal W = std::max<qreal>(1, B.Twips / 15.0);
+    return B.Style == TRtfBorder::Double ? std::max<qreal>(3, W) : W;
+}
+
+QBrush BorderBrush(const TRtfBorder& B) {
+    return B.Color.Set ? QBrush(ColorOf(B.Color)) : QBrush(Qt::black);
+}
+
+// The cell's shading and declared borders; false when it declares neither.
+bool CellFormat(const TRtfCellDef& D, QTextTableCellFormat& F) {
+    bool Any = false;
+    if (D.Background.Set) {
+        F.setBackground(ColorOf(D.Background));
+        Any = true;
+    }
+    if (D.Top.Set) {
+        F.setTopBorder(BorderWidth(D.Top));
+        F.setTopBorderBrush(BorderBrush(D.Top));
+        F.setTopBorderStyle(BorderStyleOf(D.Top.Style));
+        Any = true;
+    }
+    if (D.Left.Set) {
+        F.setLeftBorder(BorderWidth(D.Left));
+        F.setLeftBorderBrush(BorderBrush(D.Left));
+        F.setLeftBorderStyle(BorderStyleOf(D.Left.Style));
+        Any = true;
+    }
+    if (D.Bottom.Set) {
+        F.setBottomBorder(BorderWidth(D.Bottom));
+        F.setBottomBorderBrush(BorderBrush(D.Bottom));
+        F.setBottomBorderStyle(BorderStyleOf(D.Bottom.Style));
+        Any = true;
+    }
+    if (D.Right.Set) {
+        F.setRightBorder(BorderWidth(D.Right));
+        F.setRightBorderBrush(BorderBrush(D.Right));
+        F.setRightBorderStyle(BorderStyleOf(D.Right.Style));
+        Any = true;
+    }
+    return Any;
 }
 
 // Column widths from the cells' right edges; columns the row does not state sensibly get the
@@ -77,10 +136,11 @@ QList<qreal> ColumnWidths(const std::vector<int32_t>& Edges, int Columns) {
     return Widths;
 }
 
-double LineFactor(const TRtfParaFormat& P, double Points) {
+// The line spacing as a multiple of Line, the font's own line height.
+double LineFactor(const TRtfParaFormat& P, double Line) {
     if (P.LineSpacing == 0) return 1.0;
     if (P.LineMultiple) return std::clamp(P.LineSpacing / 240.0, 0.5, 5.0);
-    return std::max(1.0, Pixels(std::abs(P.LineSpacing)) / THeightBudget::LineHeight(Points, 1.0));
+    return std::max(1.0, Pixels(std::abs(P.LineSpacing)) / Line);
 }
 
 // The narrowest width a paragraph's lines may get: the column less the paragraph's indents.
@@ -122,6 +182,7 @@ QTextBlockFormat RtfBlockFormat(const TRtfParaFormat& P) {
     B.setTopMargin(Pixels(P.SpaceBefore));
     B.setBottomMargin(Pixels(P.SpaceAfter));
     ApplyLineSpacing(B, P);
+    if (P.Background.Set) B.setBackground(ColorOf(P.Background));
     if (P.TabCount > 0) {
         // Word processors measure tab stops from the page margin, Qt from where the line starts;
         // the first line's start counts, as that is where list bullets stand.
@@ -143,34 +204,83 @@ TRtfDocumentBuilder::TRtfDocumentBuilder(QTextDocument& Document)
 void TRtfDocumentBuilder::Text(std::u16string_view Chars, const TRtfTextStyle& Style,
                                const TRtfParaFormat& Para) {
     if (FTruncated) return;
-    Place(Para.InTable);
-    FPoints = Style.HalfPoints / 2.0;
-    size_t Fits = FBudget.Text(Chars.data(), Chars.size(), FPoints, TextWidth(Para, ColumnWidth()),
-                               LineFactor(Para, FPoints));
+    if (!Place(Para.InTable, Para)) {
+        Truncate();
+        return;
+    }
     if (!FHaveFormat || !(Style == FLastStyle)) {
-        FLastFormat = RtfCharFormat(Style);
+        TStyleEntry& E = StyleOf(Style);
+        FLastFormat = E.Format;
         FLastStyle = Style;
         FHaveFormat = true;
+        FMeasure = &E.Measure;
     }
-    FCursor.insertText(QString::fromUtf16(Chars.data(), static_cast<qsizetype>(Fits)), FLastFormat);
+    size_t Fits = FBudget.Text(Chars.data(), Chars.size(), *FMeasure,
+                               TextWidth(Para, ColumnWidth()), LineFactor(Para, FMeasure->Line()));
+    FCursor.insertText(BreakableText(Chars.substr(0, Fits)), FLastFormat);
     Truncate();
+}
+
+// Documents switch among a few styles over and over; each gets its format and font measure once.
+TRtfDocumentBuilder::TStyleEntry& TRtfDocumentBuilder::StyleOf(const TRtfTextStyle& Style) {
+    std::string Key = Style.FontName;
+    Key += '\0';
+    Key += std::to_string(Style.HalfPoints);
+    Key += static_cast<char>('0' + (Style.Bold | Style.Italic << 1 | Style.Underline << 2 |
+                                    Style.Strike << 3 | Style.AllCaps << 4 | Style.SmallCaps << 5));
+    Key += static_cast<char>('0' + Style.Script);
+    for (const TRtfColor& C : {Style.Foreground, Style.Background}) {
+        Key += static_cast<char>(C.Set);
+        Key.append({static_cast<char>(C.R), static_cast<char>(C.G), static_cast<char>(C.B)});
+    }
+    auto It = FStyles.find(Key);
+    if (It != FStyles.end()) return It->second;
+    // A hostile document may name any number of fonts, sizes and colours; the cache stays small.
+    if (FStyles.size() >= 256) {
+        FStyles.clear();
+        FMeasure = nullptr;
+    }
+    QTextCharFormat Format = RtfCharFormat(Style);
+    QFont Font = Format.font().resolve(FDocument.defaultFont());
+    return FStyles.try_emplace(Key, TStyleEntry{Format, TFontMeasure(Font, FDocument.defaultFont())})
+        .first->second;
+}
+
+const QTextBlockFormat& TRtfDocumentBuilder::BlockFormatOf(const TRtfParaFormat& Para) {
+    if (!FHaveBlockFormat || !(Para == FLastPara)) {
+        FLastBlockFormat = RtfBlockFormat(Para);
+        FLastPara = Para;
+        FHaveBlockFormat = true;
+    }
+    return FLastBlockFormat;
+}
+
+QString TRtfDocumentBuilder::BreakableText(std::u16string_view Chars) {
+    if (FUnbroken > 0) FUnbroken += KRunWeight;
+    return WithBreakOpportunities(Chars, FUnbroken);
 }
 
 void TRtfDocumentBuilder::ParagraphEnd(const TRtfParaFormat& Para) {
     if (FTruncated) return;
-    Place(Para.InTable);
+    if (!Place(Para.InTable, Para)) {
+        Truncate();
+        return;
+    }
     ChargeParagraph(Para);
     if (Truncate()) return;
-    FCursor.setBlockFormat(RtfBlockFormat(Para));
+    SetBlockFormat(Para);
     FBreakPending = true;
 }
 
 void TRtfDocumentBuilder::CellEnd(const TRtfParaFormat& Para) {
     if (FTruncated) return;
-    Place(true);
+    if (!Place(true, Para)) {
+        Truncate();
+        return;
+    }
     ChargeParagraph(Para);
     if (Truncate()) return;
-    FCursor.setBlockFormat(RtfBlockFormat(Para));
+    SetBlockFormat(Para);
     ++FColumn;
     FInCell = false;
 }
@@ -182,8 +292,10 @@ void TRtfDocumentBuilder::RowEnd() {
     FBreakPending = false;
 }
 
-void TRtfDocumentBuilder::RowDefinition(const std::vector<int32_t>& CellEdges) {
-    FCellEdges = CellEdges;
+void TRtfDocumentBuilder::RowDefinition(const std::vector<TRtfCellDef>& Cells) {
+    FCellDefs = Cells;
+    FCellEdges.clear();
+    for (const TRtfCellDef& C : Cells) FCellEdges.push_back(C.Edge);
 }
 
 void TRtfDocumentBuilder::DefaultTabWidth(int32_t Twips) {
@@ -193,8 +305,10 @@ void TRtfDocumentBuilder::DefaultTabWidth(int32_t Twips) {
 }
 
 void TRtfDocumentBuilder::ChargeParagraph(const TRtfParaFormat& Para) {
-    FBudget.Paragraph(FPoints, Pixels(Para.SpaceBefore + Para.SpaceAfter) + 2 * KCellPadding,
-                      LineFactor(Para, FPoints));
+    FUnbroken = 0;
+    if (!FMeasure) FMeasure = &StyleOf(TRtfTextStyle()).Measure;
+    FBudget.Paragraph(*FMeasure, Pixels(Para.SpaceBefore + Para.SpaceAfter) + 2 * KCellPadding,
+                      LineFactor(Para, FMeasure->Line()));
 }
 
 double TRtfDocumentBuilder::ColumnWidth() const {
@@ -207,6 +321,7 @@ double TRtfDocumentBuilder::ColumnWidth() const {
 bool TRtfDocumentBuilder::Truncate() {
     if (!FBudget.Exhausted()) return false;
     FTruncated = true;
+    TrimRows();
     FCursor.movePosition(QTextCursor::End);
     if (!FCursor.block().text().isEmpty()) FCursor.insertBlock();
     QTextCharFormat Note;
@@ -217,52 +332,101 @@ bool TRtfDocumentBuilder::Truncate() {
 
 void TRtfDocumentBuilder::DocumentEnd(const TRtfParaFormat& Para) {
     if (FTruncated) return;
+    TrimRows();
     // A last paragraph without its own end still takes the formatting in force.
     if (!FBreakPending && !FTable) FCursor.setBlockFormat(RtfBlockFormat(Para));
 }
 
 // Moves the cursor to where the next content goes: into the current cell, or out of a table.
-void TRtfDocumentBuilder::Place(bool InTable) {
+// The paragraph's format, unless its block was made with it.
+void TRtfDocumentBuilder::SetBlockFormat(const TRtfParaFormat& Para) {
+    if (FBlockMadeWith && Para == FBlockPara) return;
+    FCursor.setBlockFormat(BlockFormatOf(Para));
+}
+
+// False, placing nothing, when a new cell passes the budget's limit.
+bool TRtfDocumentBuilder::Place(bool InTable, const TRtfParaFormat& Para) {
     if (!InTable) {
         if (FTable) LeaveTable();
     } else {
         if (!FTable) {
-            CreateTable();
+            if (!CreateTable()) return false;
         } else if (!FRowOpen) {
-            FTable->appendRows(1);
-            FRow = FTable->rows() - 1;
-            FColumn = 0;
-            FRowOpen = true;
+            if (!NextRow()) return false;
         }
         if (!FInCell) EnterCell();
     }
     if (FBreakPending) {
-        FCursor.insertBlock();
+        // The new paragraph starts with the format of its first content, which is mostly the
+        // format it ends with.
+        FCursor.insertBlock(BlockFormatOf(Para));
+        FBlockPara = Para;
+        FBlockMadeWith = true;
         FBreakPending = false;
     }
+    return true;
 }
 
-void TRtfDocumentBuilder::CreateTable() {
+// Rows are added in blocks that double the table, so that a table of n rows costs a few passes
+// over its cells rather than one pass for each row; the rows not used are removed when the table
+// ends.
+bool TRtfDocumentBuilder::NextRow() {
+    if (FRow + 1 >= FTable->rows()) {
+        const size_t Columns = static_cast<size_t>(FTable->columns());
+        const size_t Rows = std::min(std::max<size_t>(16, static_cast<size_t>(FTable->rows())),
+                                     FBudget.CellsLeft() / Columns);
+        if (!FBudget.Cells(std::max<size_t>(Rows, 1) * Columns)) return false;
+        FTable->appendRows(static_cast<int>(Rows));
+    }
+    ++FRow;
+    FColumn = 0;
+    FRowOpen = true;
+    return true;
+}
+
+void TRtfDocumentBuilder::TrimRows() {
+    if (!FTable) return;
+    const int Used = FRow + 1;
+    if (FTable->rows() > Used) FTable->removeRows(Used, FTable->rows() - Used);
+}
+
+bool TRtfDocumentBuilder::CreateTable() {
+    int Columns = std::clamp(static_cast<int>(FCellEdges.size()), 1, KMaxColumns);
+    if (!FBudget.Cells(static_cast<size_t>(Columns))) return false;
+    FBlockMadeWith = false;
     // The table itself separates it from the paragraph before.
     FBreakPending = false;
-    int Columns = std::clamp(static_cast<int>(FCellEdges.size()), 1, KMaxColumns);
     FColumnWidths = ColumnWidths(FCellEdges, Columns);
     FTable = FCursor.insertTable(1, Columns, TableFormat(FColumnWidths));
     FRow = 0;
     FColumn = 0;
     FRowOpen = true;
     FInCell = false;
+    return true;
 }
 
 void TRtfDocumentBuilder::EnterCell() {
+    FBlockMadeWith = false;
     FBreakPending = false;
-    if (FColumn >= FTable->columns() && FTable->columns() < KMaxColumns) {
-        FTable->appendColumns(std::min(FColumn + 1, KMaxColumns) - FTable->columns());
+    FUnbroken = 0;
+    const int More = std::min(FColumn + 1, KMaxColumns) - FTable->columns();
+    // New columns reach every row, the spare ones too; past the cell limit the text joins the
+    // last cell instead.
+    if (More > 0 &&
+        static_cast<size_t>(More) * static_cast<size_t>(FTable->rows()) <= FBudget.CellsLeft()) {
+        FBudget.Cells(static_cast<size_t>(More) * static_cast<size_t>(FTable->rows()));
+        FTable->appendColumns(More);
         FColumnWidths = ColumnWidths(FCellEdges, FTable->columns());
         FTable->setFormat(TableFormat(FColumnWidths));
     }
     if (FColumn < FTable->columns()) {
-        FCursor = FTable->cellAt(FRow, FColumn).firstCursorPosition();
+        QTextTableCell Cell = FTable->cellAt(FRow, FColumn);
+        QTextTableCellFormat Format;
+        if (FColumn < static_cast<int>(FCellDefs.size()) &&
+            CellFormat(FCellDefs[static_cast<size_t>(FColumn)], Format)) {
+            Cell.setFormat(Format);
+        }
+        FCursor = Cell.firstCursorPosition();
     } else {
         // Past the widest table kept: the cell's text joins the last cell after a tab.
         FColumn = FTable->columns() - 1;
@@ -273,6 +437,8 @@ void TRtfDocumentBuilder::EnterCell() {
 }
 
 void TRtfDocumentBuilder::LeaveTable() {
+    FBlockMadeWith = false;
+    TrimRows();
     FCursor = FTable->lastCursorPosition();
     if (!FCursor.movePosition(QTextCursor::NextBlock)) FCursor.movePosition(QTextCursor::End);
     FTable = nullptr;
@@ -283,7 +449,17 @@ void TRtfDocumentBuilder::LeaveTable() {
 
 bool LoadRtfDocument(QTextDocument& Document, std::string_view Bytes) {
     if (!TRtfReader::IsRtf(Bytes)) return false;
-    TRtfDocumentBuilder Builder(Document);
-    TRtfReader(Builder).Read(Bytes);
+    // One edit block for the whole building: Qt then neither lays out the paragraph after each
+    // insertion (which grows with the paragraph) nor keeps a step of undo for each.
+    const bool Undo = Document.isUndoRedoEnabled();
+    Document.setUndoRedoEnabled(false);
+    QTextCursor Edit(&Document);
+    Edit.beginEditBlock();
+    {
+        TRtfDocumentBuilder Builder(Document);
+        TRtfReader(Builder).Read(Bytes);
+    }
+    Edit.endEditBlock();
+    Document.setUndoRedoEnabled(Undo);
     return true;
 }

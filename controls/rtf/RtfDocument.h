@@ -2,7 +2,9 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "controls/rtf/HeightBudget.h"
 #include "controls/rtf/RtfFormat.h"
@@ -21,7 +23,7 @@ public:
     void ParagraphEnd(const TRtfParaFormat& Para) override;
     void CellEnd(const TRtfParaFormat& Para) override;
     void RowEnd() override;
-    void RowDefinition(const std::vector<int32_t>& CellEdges) override;
+    void RowDefinition(const std::vector<TRtfCellDef>& Cells) override;
     void DefaultTabWidth(int32_t Twips) override;
     void DocumentEnd(const TRtfParaFormat& Para) override;
 
@@ -29,8 +31,11 @@ public:
     static constexpr int KMaxColumns = 64;
 
 private:
-    void Place(bool InTable);
-    void CreateTable();
+    bool Place(bool InTable, const TRtfParaFormat& Para);
+    void SetBlockFormat(const TRtfParaFormat& Para);
+    bool CreateTable();
+    bool NextRow();
+    void TrimRows();
     void EnterCell();
     void LeaveTable();
     void ChargeParagraph(const TRtfParaFormat& Para);
@@ -50,15 +55,31 @@ private:
     int FRow = 0;
     int FColumn = 0;
     std::vector<int32_t> FCellEdges;
+    std::vector<TRtfCellDef> FCellDefs;
     QList<qreal> FColumnWidths;
 
+    struct TStyleEntry {
+        QTextCharFormat Format;
+        TFontMeasure Measure;
+    };
+    TStyleEntry& StyleOf(const TRtfTextStyle& Style);
+    const QTextBlockFormat& BlockFormatOf(const TRtfParaFormat& Para);
+    QString BreakableText(std::u16string_view Chars);
+
     THeightBudget FBudget;
-    double FPoints = 12;  // the type size of the last text, for the height of paragraph ends
+    std::unordered_map<std::string, TStyleEntry> FStyles;
+    TFontMeasure* FMeasure = nullptr;  // the last text's font, for the height of paragraph ends
     bool FTruncated = false;
+    size_t FUnbroken = 0;  // characters since the last break opportunity in the paragraph
 
     TRtfTextStyle FLastStyle;
     QTextCharFormat FLastFormat;
     bool FHaveFormat = false;
+    TRtfParaFormat FLastPara;
+    QTextBlockFormat FLastBlockFormat;
+    bool FHaveBlockFormat = false;
+    TRtfParaFormat FBlockPara;  // the format the cursor's block was made with, if FBlockMadeWith
+    bool FBlockMadeWith = false;
 };
 
 QTextCharFormat RtfCharFormat(const TRtfTextStyle& Style);

@@ -37,7 +37,31 @@ struct TRtfParaFormat {
     bool InTable = false;
     uint8_t TabCount = 0;
     std::array<int32_t, KRtfMaxTabStops> Tabs{};
+    TRtfColor Background;  // the paragraph's shading, resolved
+    int32_t List = 0;      // \ls: the list override the paragraph belongs to; 0 none
+    int32_t ListLevel = 0;
+    // The shading as declared: colour table indices (-1 none) and percentage in hundredths.
+    int32_t PatternBack = -1, PatternFore = -1, Shading = 0;
     bool operator==(const TRtfParaFormat&) const = default;
+};
+
+// One edge of a table cell as the row declares it.
+struct TRtfBorder {
+    bool Set = false;  // false: no border on this edge
+    enum TStyle : uint8_t { Single, Double, Dotted, Dashed } Style = Single;
+    int32_t Twips = 0;  // width; 0: the thinnest line
+    TRtfColor Color;
+    bool operator==(const TRtfBorder&) const = default;
+};
+
+// A table cell as the row declares it, before its \cellx.
+struct TRtfCellDef {
+    int32_t Edge = 0;  // right edge, in twips
+    TRtfColor Background;
+    TRtfBorder Top, Left, Bottom, Right;
+    // The shading as declared (see TRtfParaFormat).
+    int32_t PatternBack = -1, PatternFore = -1, Shading = 0;
+    bool operator==(const TRtfCellDef&) const = default;
 };
 
 // Receives a document from the reader, in order. Text never contains line ends; every paragraph
@@ -51,8 +75,8 @@ public:
     // Closes a table cell's last paragraph.
     virtual void CellEnd(const TRtfParaFormat& Para) = 0;
     virtual void RowEnd() = 0;
-    // The right edges, in twips, of the cells of the rows that follow.
-    virtual void RowDefinition(const std::vector<int32_t>& CellEdges) = 0;
+    // The cells of the rows that follow: right edges in twips, shading and borders.
+    virtual void RowDefinition(const std::vector<TRtfCellDef>& Cells) = 0;
     virtual void DefaultTabWidth(int32_t Twips) = 0;
     virtual void DocumentEnd(const TRtfParaFormat& Para) = 0;
 };

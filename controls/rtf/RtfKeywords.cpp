@@ -10,8 +10,6 @@ void AddSkipped(TTable& T) {
     // Groups whose content is not part of the visible text.
     for (std::string_view W : {"stylesheet",
                                "info",
-                               "listtable",
-                               "listoverridetable",
                                "revtbl",
                                "rsidtbl",
                                "xmlnstbl",
@@ -30,7 +28,6 @@ void AddSkipped(TTable& T) {
                                "footerl",
                                "footerr",
                                "footerf",
-                               "fldinst",
                                "footnote",
                                "annotation",
                                "atnid",
@@ -79,7 +76,6 @@ void AddSkipped(TTable& T) {
                                "wgrffmtfilter",
                                "pgptbl",
                                "protusertbl",
-                               "leveltext",
                                "levelnumbers",
                                "listname",
                                "atrfstart",
@@ -162,6 +158,71 @@ void AddWords(TTable& T) {
                                                          {"u", TRtfKw::Unicode},
                                                          {"uc", TRtfKw::UnicodeSkip}};
     for (auto& [W, K] : Words) T[W] = {K};
+    const std::pair<std::string_view, TRtfKw> More[] = {
+        {"field", TRtfKw::Field},
+        {"fldinst", TRtfKw::FieldInst},
+        {"fldrslt", TRtfKw::FieldResult},
+        {"listtable", TRtfKw::ListTable},
+        {"listoverridetable", TRtfKw::ListOverrideTable},
+        {"list", TRtfKw::List},
+        {"listoverride", TRtfKw::List},
+        {"listlevel", TRtfKw::ListLevel},
+        {"leveltext", TRtfKw::LevelText},
+        {"listtext", TRtfKw::ListText},
+        {"listid", TRtfKw::ListId},
+        {"levelnfc", TRtfKw::LevelFormat},
+        {"levelnfcn", TRtfKw::LevelFormat},
+        {"levelstartat", TRtfKw::LevelStart},
+        {"levelfollow", TRtfKw::LevelFollow},
+        {"ls", TRtfKw::OverrideList},
+        {"ilvl", TRtfKw::ListLevelNumber},
+        {"mac", TRtfKw::Mac},
+        {"pc", TRtfKw::Pc},
+        {"pca", TRtfKw::Pca},
+        {"ftnstart", TRtfKw::FootnoteStart},
+        {"chftn", TRtfKw::FootnoteMark},
+        {"cbpat", TRtfKw::PatternBack},
+        {"cfpat", TRtfKw::PatternFore},
+        {"shading", TRtfKw::Shading},
+        {"clcbpat", TRtfKw::CellPatternBack},
+        {"clcfpat", TRtfKw::CellPatternFore},
+        {"clshdng", TRtfKw::CellShading},
+        {"brdrw", TRtfKw::BorderWidth},
+        {"brdrcf", TRtfKw::BorderColor},
+    };
+    for (auto& [W, K] : More) T[W] = {K};
+    // Footnote numbering: the word's letter tells the style.
+    for (auto [W, C] : {std::pair{"ftnnar", u'1'}, {"ftnnalc", u'a'}, {"ftnnauc", u'A'},
+                        {"ftnnrlc", u'i'}, {"ftnnruc", u'I'}, {"ftnnchi", u'*'}}) {
+        T[W] = {TRtfKw::FootnoteFormat, C};
+    }
+    for (auto [W, C] : {std::pair{"clbrdrt", u't'}, {"clbrdrl", u'l'}, {"clbrdrb", u'b'},
+                        {"clbrdrr", u'r'}}) {
+        T[W] = {TRtfKw::CellBorder, C};
+    }
+    for (auto [W, C] : {std::pair{"trbrdrt", u't'}, {"trbrdrl", u'l'}, {"trbrdrb", u'b'},
+                        {"trbrdrr", u'r'}, {"trbrdrh", u'h'}, {"trbrdrv", u'v'}}) {
+        T[W] = {TRtfKw::RowBorder, C};
+    }
+    for (std::string_view W : {"brdrt", "brdrl", "brdrb", "brdrr", "brdrbtw", "brdrbar", "box",
+                               "chbrdr"}) {
+        T[W] = {TRtfKw::ParaBorder};
+    }
+    // Border styles: single lines of every kind, double lines, dots and dashes; none.
+    for (std::string_view W : {"brdrs", "brdrth", "brdrsh", "brdrhair", "brdroutset", "brdrinset",
+                               "brdremboss", "brdrengrave", "brdrframe", "brdrwavy"}) {
+        T[W] = {TRtfKw::BorderStyle, u's'};
+    }
+    for (std::string_view W : {"brdrdb", "brdrtriple", "brdrwavydb", "brdrtnthsg", "brdrthtnsg",
+                               "brdrtnthtnsg", "brdrtnthmg", "brdrthtnmg", "brdrtnthtnmg",
+                               "brdrtnthlg", "brdrthtnlg", "brdrtnthtnlg"}) {
+        T[W] = {TRtfKw::BorderStyle, u'd'};
+    }
+    for (std::string_view W : {"brdrdot"}) T[W] = {TRtfKw::BorderStyle, u'o'};
+    for (std::string_view W : {"brdrdash", "brdrdashsm", "brdrdashd", "brdrdashdd", "brdrdashdotstr"}) {
+        T[W] = {TRtfKw::BorderStyle, u'-'};
+    }
+    for (std::string_view W : {"brdrnone", "brdrnil", "brdrtbl"}) T[W] = {TRtfKw::BorderStyle, u'n'};
     // Every underline style reads as underline.
     for (std::string_view W : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave",
                                "ulldash", "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd",

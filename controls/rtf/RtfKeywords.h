@@ -11,9 +11,23 @@ enum class TRtfKw : uint8_t {
     Skip,
     Upr,
     Ud,
+    Field,
+    FieldInst,
+    FieldResult,
+    ListTable,
+    ListOverrideTable,
+    List,
+    ListLevel,
+    LevelText,
+    ListText,
     // document
     Ansi,
+    Mac,
+    Pc,
+    Pca,
     AnsiCpg,
+    FootnoteStart,
+    FootnoteFormat,
     Deff,
     DefTab,
     // font and colour table entries
@@ -23,6 +37,12 @@ enum class TRtfKw : uint8_t {
     Red,
     Green,
     Blue,
+    // list table entries
+    ListId,
+    LevelFormat,
+    LevelStart,
+    LevelFollow,
+    OverrideList,  // \ls in an override
     // character formatting
     Plain,
     Bold,
@@ -54,9 +74,22 @@ enum class TRtfKw : uint8_t {
     LineMultiple,
     InTable,
     TabStop,
+    PatternBack,   // \cbpat
+    PatternFore,   // \cfpat
+    Shading,       // \shading
+    ListLevelNumber,  // \ilvl
     // tables
     RowDefaults,
     CellEdge,
+    CellPatternBack,
+    CellPatternFore,
+    CellShading,
+    CellBorder,     // Char: 't', 'l', 'b', 'r'
+    RowBorder,      // Char: 't', 'l', 'b', 'r', 'h', 'v'
+    ParaBorder,     // paragraph borders: their properties go nowhere
+    BorderStyle,    // Char: the style's letter, 'n' for none
+    BorderWidth,
+    BorderColor,
     Cell,
     Row,
     NestedCell,
@@ -66,6 +99,7 @@ enum class TRtfKw : uint8_t {
     Line,
     Tab,
     Char,
+    FootnoteMark,
     Unicode,
     UnicodeSkip
 };

@@ -33,6 +33,10 @@ void TRtfFontTable::Commit() {
     while (!Name.empty() && Name.back() == ' ') Name.pop_back();
     size_t Lead = Name.find_first_not_of(' ');
     Name.erase(0, Lead == std::string::npos ? Name.size() : Lead);
+    // The Symbol font's letters are its own: a is alpha.
+    if (FPending.CodePage == KSymbolCodePage && Name == "Symbol") {
+        FPending.CodePage = KSymbolFontCodePage;
+    }
     FFonts[FPendingNumber] = FPending;
     ++FGeneration;
 }

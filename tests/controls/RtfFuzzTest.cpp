@@ -2,6 +2,7 @@
 // bounded number of inputs and seconds, so that the suite and its sanitizer build run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "controls/RichTextProbe.h"
+#include "controls/RtfShapes.h"
 #include "controls/rtf/RtfReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
@@ -85,6 +87,8 @@ std::vector<std::string> Seeds() {
         "{\\rtf1 " + std::string(300, '{') + "deep" + std::string(300, '}') + "}",
         "plain text\r\nwith lines\rand \x93quotes\x94",
     };
+    // Every hostile shape, small enough to mutate quickly; the repeat mutation makes them large.
+    for (const TRtfShape& Shape : RtfShapes()) S.push_back(Shape.Make(3000));
     return S;
 }
 
@@ -106,10 +110,18 @@ void Mutate(std::string& D, std::mt19937& Rng, const std::vector<std::string>& A
         case 3:  // insert a control word or brace
             D.insert(Pick(D.size() + 1), KTokens[Pick(std::size(KTokens))]);
             break;
-        case 4: {  // repeat a token many times
+        case 4: {  // repeat a token or a piece of the input many times, up to the target's limit
+            std::string Unit(KTokens[Pick(std::size(KTokens))]);
+            if (Rng() % 2 && !D.empty()) {
+                size_t From = Pick(D.size());
+                Unit = D.substr(From, 1 + Pick(32));
+            }
             std::string Run;
-            std::string_view T = KTokens[Pick(std::size(KTokens))];
-            for (size_t I = 0, N = 1 + Pick(3000); I < N; ++I) Run += T;
+            const size_t Limit = 256 * 1024 - std::min(D.size(), size_t(128 * 1024));
+            for (size_t I = 0, N = 1 + Pick(Rng() % 8 ? 3000 : 60000);
+                 I < N && Run.size() + Unit.size() <= Limit; ++I) {
+                Run += Unit;
+            }
             D.insert(Pick(D.size() + 1), Run);
             break;
         }
@@ -147,6 +159,7 @@ TEST(RtfFuzz, SeededMutationsFindNothing) {
     while (Inputs < MaxInputs && (Inputs < 50 || std::chrono::steady_clock::now() < Deadline)) {
         std::string D = All[Rng() % All.size()];
         for (int N = 1 + int(Rng() % 6); N > 0; --N) Mutate(D, Rng, All);
+        if (D.size() > 256 * 1024) D.resize(256 * 1024);
         if (Last) std::ofstream(Last, std::ios::binary | std::ios::trunc) << D;
         ASSERT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(D.data()), D.size()), 0);
         (TRtfReader::IsRtf(D) ? Rich : Plain)++;

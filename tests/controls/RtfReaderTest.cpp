@@ -35,7 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TTextCase{"{\\rtf1\\ansi caf\xe9}", "café"},
                       TTextCase{R"({\rtf1\ansi\ansicpg1251 \'c4\'e0})", "Да"},
                       TTextCase{R"({\rtf1\ansi\ansicpg1250 \'8a\'b9})", "Šą"},
-                      TTextCase{R"({\rtf1\ansi\ansicpg932 \'e9})", "é"},
+                      // Issue 18: code page 932 is Shift-JIS now, where 0xE9 leads a
+                      // two-byte character; alone it is none (it read as 1252's "é" before).
+                      TTextCase{R"({\rtf1\ansi\ansicpg932 \'e9})", "\uFFFD"},
+                      TTextCase{R"({\rtf1\ansi\ansicpg932 \'82\'a0\'83\'41B})", "あアB"},
                       TTextCase{R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fcharset204 Arial Cyr;}})"
                                 R"(\f1\'c4\f0\'c4})",
                                 "ДÄ"},
