@@ -488,8 +488,12 @@ std::u16string Number(int N, int Format) {
             return Letters(N, true);
         case 4:
             return Letters(N, false);
-        case 22:
-            return (N >= 0 && N < 10 ? u"0" : u"") + Ascii(std::to_string(N));
+        case 22: {
+            // Built in place: g++ 12 sees a false overlap (-Wrestrict) in the sum of the two.
+            std::u16string Padded = Ascii(std::to_string(N));
+            if (N >= 0 && N < 10) Padded.insert(Padded.begin(), u'0');
+            return Padded;
+        }
         case 23:
         case 255:
             return {};
