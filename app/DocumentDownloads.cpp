@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <system_error>
 
 #include "app/BaseUrls.h"
@@ -14,7 +13,6 @@
 #include "app/ListBox.h"
 #include "controls/rtf/PlainText.h"
 #include "core/Streams.h"
-#include "core/Text.h"
 #include "net/HttpProt.h"
 #include "net/HttpUrl.h"
 
@@ -128,32 +126,12 @@ void TDocumentDownloads::DocBegin() {
 }
 
 void TDocumentDownloads::DocData() {
-    if (FProgress) FProgress->Received(FClient.RcvdCount(), AnnouncedLength());
+    if (FProgress) FProgress->Received(FClient.RcvdCount(), FClient.ExpectedLength());
 }
 
 void TDocumentDownloads::DocEnd() {
     if (!FClient.RcvdStream()) return;
     ReleaseDocument();
-}
-
-// The client's ContentLength keeps an earlier response's length when this one announced none;
-// the header received for this response tells. After relocations the header holds each
-// response's lines, the last one's after its status line.
-int64_t TDocumentDownloads::AnnouncedLength() const {
-    int64_t Length = -1;
-    for (const std::string& Line : FClient.RcvdHeader().Items()) {
-        if (Line.starts_with("HTTP/")) Length = -1;
-        const size_t Colon = Line.find(':');
-        if (Colon == std::string::npos || LowerCase(Line.substr(0, Colon)) != "content-length")
-            continue;
-        size_t Start = Line.find_first_not_of(' ', Colon + 1);
-        if (Start == std::string::npos) continue;
-        int64_t Value = 0;
-        const auto [End, Error] =
-            std::from_chars(Line.data() + Start, Line.data() + Line.size(), Value);
-        if (Error == std::errc() && Value >= 0) Length = Value;
-    }
-    return Length;
 }
 
 namespace {

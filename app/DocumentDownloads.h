@@ -65,7 +65,6 @@ public:
 
 private:
     void ReleaseDocument();
-    int64_t AnnouncedLength() const;
 
     THttpCli& FClient;
     TLocalDocuments FDocuments;

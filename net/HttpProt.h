@@ -134,6 +134,9 @@ public:
     int32_t StatusCode() const { return FStatusCode; }
     const std::string& ReasonPhrase() const { return FReasonPhrase; }
     int64_t ContentLength() const { return FContentLength; }
+    // The body length the current response announced; -1 when it announced none or has no body
+    // (ContentLength keeps an earlier response's value).
+    int64_t ExpectedLength() const { return FExpectedLength; }
     const std::string& ContentType() const { return FContentType; }
     TStringList& RcvdHeader() { return FRcvdHeader; }
     TStringList& AuthChallenges() { return FAuthChallenges; }
