@@ -11,6 +11,7 @@
 #include "app/GameList.h"
 #include "app/HtmlToText.h"
 #include "app/ListBox.h"
+#include "app/PageText.h"
 #include "controls/rtf/PlainText.h"
 #include "core/Streams.h"
 #include "net/HttpProt.h"
@@ -187,5 +188,5 @@ void FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlain
                    QStatusBar* Status) {
     Memo.clear();
     const std::string Text = BreakLongLines(CodePageTextOf(Downloads.FetchBytes(Url, Status)));
-    Memo.setPlainText(DecodeText(Text));
+    ShowPageText(Memo, DecodeText(Text));
 }
