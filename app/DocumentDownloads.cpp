@@ -1,7 +1,6 @@
 #include "app/DocumentDownloads.h"
 
 #include <QPlainTextEdit>
-#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -47,17 +46,6 @@ private:
     std::string FDocName;
     std::unique_ptr<TFileStream> FFile;
 };
-
-// The lines of one document decoded as one text, so that the whole document is read in one
-// encoding.
-QString DecodeLines(const std::vector<std::string>& Lines) {
-    std::string Joined;
-    for (const std::string& Line : Lines) {
-        if (&Line != &Lines.front()) Joined += '\n';
-        Joined += Line;
-    }
-    return DecodeText(Joined);
-}
 
 }  // namespace
 
@@ -113,12 +101,6 @@ std::string TDocumentDownloads::FetchBytes(const std::string& Url, QStatusBar* S
     std::string Bytes = Open()->ReadAll();
     Delete();
     return Bytes;
-}
-
-TStringList TDocumentDownloads::FetchLines(const std::string& Url, QStatusBar* Status) {
-    TStringList Lines;
-    Lines.SetText(FetchBytes(Url, Status));
-    return Lines;
 }
 
 void TDocumentDownloads::DocBegin() {
@@ -179,9 +161,10 @@ std::string BreakLongLines(std::string Text) {
 
 void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
                    TStringList& GameFiles, QStatusBar* Status) {
-    GameFiles = Downloads.FetchLines(ListServerBaseUrl() + FileName, Status);
-    const std::vector<std::string> Rows = SplitGameList(GameFiles);
-    if (!Rows.empty()) ListBox.addItems(DecodeLines(Rows).split(u'\n'));
+    const TGameRows Rows =
+        SplitGameList(Downloads.FetchBytes(ListServerBaseUrl() + FileName, Status), GameFiles);
+    // One text decoded at once, so that the whole list is read in one encoding.
+    if (Rows.Count > 0) ListBox.addLines(DecodeText(Rows.Names));
 }
 
 void FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlainTextEdit& Memo,

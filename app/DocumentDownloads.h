@@ -51,9 +51,8 @@ public:
     std::unique_ptr<TFileStream> Open() const;
     // Deletes the document the last download stored; a failure is ignored.
     void Delete() const;
-    // Fetches Url and returns its bytes, or its lines; the document is deleted once read.
+    // Fetches Url and returns its bytes; the document is deleted once read.
     std::string FetchBytes(const std::string& Url, QStatusBar* Status = nullptr);
-    TStringList FetchLines(const std::string& Url, QStatusBar* Status = nullptr);
 
     // The bodies of the client's OnDocBegin, OnDocData and OnDocEnd: the document's file is
     // created when the first body bytes come (under the name the client derived from the URL)

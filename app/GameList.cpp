@@ -4,25 +4,25 @@
 
 #include "core/Streams.h"
 
-bool IsBlankLine(const std::string& Line) {
+bool IsBlankLine(std::string_view Line) {
     return std::all_of(Line.begin(), Line.end(),
                        [](char C) { return static_cast<unsigned char>(C) <= ' '; });
 }
 
-std::vector<std::string> SplitGameList(TStringList& GameFiles) {
+TGameRows SplitGameList(const std::string& Text, TStringList& GameFiles) {
     std::vector<std::string>& Lines = GameFiles.Items();
-    std::vector<std::string> Rows;
-    Rows.reserve(Lines.size());
-    for (size_t I = 1; I < Lines.size(); ++I) {
-        std::string& Line = Lines[I];
-        if (IsBlankLine(Line)) continue;
-        const size_t Eq = Line.find('=');
-        if (Eq == std::string::npos) {
-            Rows.emplace_back();  // no "=": an empty row, the line stays whole
-            continue;
+    Lines.clear();
+    Lines.reserve(static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')) + 1);
+    TGameRows Rows;
+    ForEachTextLine(Text, [&](std::string_view Line) {
+        const bool Entry = !Lines.empty() && !IsBlankLine(Line);
+        const size_t Eq = Entry ? Line.find('=') : std::string_view::npos;
+        if (Entry) {
+            if (Rows.Count++ > 0) Rows.Names += '\n';
+            // Without an "=" the row is empty and the line stays whole.
+            if (Eq != std::string_view::npos) Rows.Names += Line.substr(0, Eq);
         }
-        Rows.emplace_back(Line, 0, Eq);
-        Line.erase(0, Eq + 1);  // in place: a long list is not copied line by line
-    }
+        Lines.emplace_back(Eq == std::string_view::npos ? Line : Line.substr(Eq + 1));
+    });
     return Rows;
 }

@@ -1,6 +1,7 @@
 #include "app/ListBox.h"
 
-#include <QStringListModel>
+#include "app/ListRows.h"
+
 #include <QStyledItemDelegate>
 
 #include "platform/Windows.h"
@@ -19,7 +20,7 @@ private:
 }  // namespace
 
 TListBox::TListBox(int ItemHeight, QWidget* Parent)
-    : QListView(Parent), FRows(new QStringListModel(this)) {
+    : QListView(Parent), FRows(new TListRows(this)) {
     setModel(FRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -37,7 +38,7 @@ int TListBox::count() const {
 }
 
 QString TListBox::Text(int Row) const {
-    return FRows->data(FRows->index(Row), Qt::DisplayRole).toString();
+    return FRows->Row(Row);
 }
 
 QRect TListBox::RowRect(int Row) const {
@@ -45,21 +46,19 @@ QRect TListBox::RowRect(int Row) const {
 }
 
 void TListBox::addItems(const QStringList& Rows) {
-    if (FRows->rowCount() == 0) {
-        FRows->setStringList(Rows);
-        return;
-    }
-    const int First = FRows->rowCount();
-    FRows->insertRows(First, static_cast<int>(Rows.size()));
-    for (int I = 0; I < Rows.size(); ++I) FRows->setData(FRows->index(First + I), Rows[I]);
+    if (!Rows.isEmpty()) FRows->Append(Rows.join(u'\n'));
 }
 
 void TListBox::addItem(const QString& Row) {
-    addItems(QStringList{Row});
+    FRows->Append(Row);
+}
+
+void TListBox::addLines(const QString& Lines) {
+    FRows->Append(Lines);
 }
 
 void TListBox::clear() {
-    FRows->setStringList({});
+    FRows->Clear();
 }
 
 void TListBox::setCurrentRow(int Row) {

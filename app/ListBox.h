@@ -5,14 +5,14 @@
 #include "core/Component.h"
 #include "core/Events.h"
 
-class QStringListModel;
+class TListRows;
 
 // A list of text rows of a fixed height, one selectable at a time; once a row is selected, some
 // row stays selected: neither a click beside the rows nor Ctrl with a click or Space clears it.
 // A double click anywhere in the list, on a row or not, fires OnDblClick once the click has
 // selected what it selects.
 //
-// The rows live in one string-list model, so a list of a hundred thousand games goes in at once
+// The rows live in one text (see TListRows), so a list of a hundred thousand games goes in at once
 // rather than an item object at a time.
 class TListBox : public QListView, public TObject {
 public:
@@ -25,8 +25,11 @@ public:
     QString Text(int Row) const;
     // Where Row is drawn, in the viewport's coordinates.
     QRect RowRect(int Row) const;
+    // A row is one line of text.
     void addItems(const QStringList& Rows);
     void addItem(const QString& Row);
+    // Appends one row per line of Lines, the rows joined by '\n'.
+    void addLines(const QString& Lines);
     void clear();
     // Makes Row the current and only selected row.
     void setCurrentRow(int Row);
@@ -39,5 +42,5 @@ protected:
                                                          const QEvent* Event) const override;
 
 private:
-    QStringListModel* FRows;
+    TListRows* FRows;
 };

@@ -64,10 +64,13 @@ void GameListToListBox(benchmark::State& State) {
     SetBaseUrlsForTesting(Site.Url("/lists/"), Site.Url("/club/"));
     const std::string File = (Site.Folder() / "www/lists/BulletinN64.ini").string();
     TDownloader D;
+    // One list box, shown once, cleared between lists, as the code browser keeps its own.
+    TListBox Box(13, nullptr);
+    Box.resize(409, 161);
+    Pump(Box);
     double Shown = 0, Read = 0;
     for (auto _ : State) {
-        TListBox Box(13, nullptr);
-        Box.resize(409, 161);
+        Box.clear();
         TStringList Files;
         Shown += Seconds([&] {
             FetchGameList(Box, D.Downloads, "BulletinN64.ini", Files);

@@ -126,14 +126,6 @@ void TStringList::SetText(const std::string& Text) {
 
 std::vector<std::string> SplitLines(const std::string& Text) {
     std::vector<std::string> Lines;
-    const size_t End = std::min(Text.find('\0'), Text.size());
-    size_t Start = 0;
-    while (Start < End) {
-        size_t I = Start;
-        while (I < End && Text[I] != '\r' && Text[I] != '\n') ++I;
-        Lines.emplace_back(Text, Start, I - Start);
-        if (I < End) I += (Text[I] == '\r' && I + 1 < End && Text[I + 1] == '\n') ? 2 : 1;
-        Start = I;
-    }
+    ForEachTextLine(Text, [&](std::string_view Line) { Lines.emplace_back(Line); });
     return Lines;
 }

@@ -1,7 +1,9 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum TSeekOrigin : uint8_t { soBeginning = 0, soCurrent = 1, soEnd = 2 };
@@ -85,5 +87,19 @@ private:
     std::vector<std::string> FItems;
 };
 
-// Splits at CR LF, CR or LF; a last line without an ending counts; a byte 0 ends the text.
+// Calls Line(std::string_view) for each line of Text: lines end at CR LF, CR or LF; a last line
+// without an ending counts; a byte 0 ends the text.
+template <class F>
+void ForEachTextLine(std::string_view Text, F Line) {
+    const size_t End = std::min(Text.find('\0'), Text.size());
+    for (size_t Start = 0; Start < End;) {
+        size_t I = Start;
+        while (I < End && Text[I] != '\r' && Text[I] != '\n') ++I;
+        Line(Text.substr(Start, I - Start));
+        if (I < End) I += (Text[I] == '\r' && I + 1 < End && Text[I + 1] == '\n') ? 2 : 1;
+        Start = I;
+    }
+}
+
+// The lines of Text as ForEachTextLine finds them.
 std::vector<std::string> SplitLines(const std::string& Text);

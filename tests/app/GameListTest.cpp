@@ -12,10 +12,17 @@ struct TSplit {
 };
 
 TSplit Split(const Lines& File) {
+    std::string Text;
+    for (const auto& L : File) Text += L + "\r\n";
     TStringList GameFiles;
-    for (const auto& L : File) GameFiles.Add(L);
+    GameFiles.Add("left from before");
+    const TGameRows Rows = SplitGameList(Text, GameFiles);
     TSplit Result;
-    Result.Rows = SplitGameList(GameFiles);
+    for (size_t Start = 0; Result.Rows.size() < static_cast<size_t>(Rows.Count);) {
+        const size_t End = std::min(Rows.Names.find('\n', Start), Rows.Names.size());
+        Result.Rows.push_back(Rows.Names.substr(Start, End - Start));
+        Start = End + 1;
+    }
     Result.Files = GameFiles.Items();
     return Result;
 }
@@ -60,7 +67,8 @@ TEST(SplitGameList, ListFileCases) {
 
 TEST(SplitGameList, EveryLineEndingAndALastLineWithoutOne) {
     TStringList GameFiles;
-    GameFiles.SetText("h\r\nA=a\rB=b\nC=c");
-    EXPECT_EQ(SplitGameList(GameFiles), (Lines{"A", "B", "C"}));
-    EXPECT_EQ(GameFiles.Items(), (Lines{"h", "a", "b", "c"}));
+    const TGameRows Rows = SplitGameList(std::string("h\r\nA=a\rB=b\nC=c\0D=d", 19), GameFiles);
+    EXPECT_EQ(Rows.Names, "A\nB\nC");
+    EXPECT_EQ(Rows.Count, 3);
+    EXPECT_EQ(GameFiles.Items(), (Lines{"h", "a", "b", "c"}));  // a byte 0 ends the text
 }
