@@ -66,7 +66,7 @@ TGameCode_Form::~TGameCode_Form() = default;
 QLabel* TGameCode_Form::Picture(const char* File, int Left) {
     auto* Image = new QLabel(this);
     Image->setGeometry(Left, 0, 113, 57);
-    Image->setPixmap(QPixmap(QString(":/art/%1.png").arg(File)));
+    Image->setPixmap(QPixmap(QString(":/art/%1.bmp").arg(File)));
     Image->setScaledContents(true);
     return Image;
 }

@@ -42,7 +42,7 @@ TMain_Form::TMain_Form(QWidget* Parent)
 
     Image1 = new QLabel(this);
     Image1->setGeometry(0, 0, ClientWidth, ClientHeight - StatusBarHeight);
-    Image1->setPixmap(QPixmap(":/art/main.png"));
+    Image1->setPixmap(QPixmap(":/art/main.bmp"));
     Image1->setScaledContents(true);
 
     N64_Button = AddConsoleButton(N64Console, 36, 200, &TMain_Form::N64_ButtonClick);
@@ -79,7 +79,7 @@ TMain_Form::~TMain_Form() {
 
 TImageButton* TMain_Form::AddButton(const char* Picture, const char* Label, int Left, int Top,
                                     void (TMain_Form::*Handler)()) {
-    auto* Button = new TImageButton(QString(":/art/%1.png").arg(Picture), Label, this);
+    auto* Button = new TImageButton(QString(":/art/%1.bmp").arg(Picture), Label, this);
     Button->setGeometry(Left, Top, ButtonWidth, ButtonHeight);
     connect(Button, &QAbstractButton::clicked, this,
             [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });

@@ -27,7 +27,7 @@ void TModalWindow::SetClientArea(int Width, int Height) {
 QLabel* TModalWindow::AddBackground(const char* Picture) {
     auto* Image = new QLabel(this);
     Image->setGeometry(rect());
-    Image->setPixmap(QPixmap(QString(":/art/%1.png").arg(Picture)));
+    Image->setPixmap(QPixmap(QString(":/art/%1.bmp").arg(Picture)));
     Image->setScaledContents(true);
     return Image;
 }
