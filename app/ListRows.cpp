@@ -1,20 +1,24 @@
 #include "app/ListRows.h"
 
 void TListRows::Append(const QString& Lines) {
+    const qsizetype From = FEnds.empty() ? 0 : FText.size() + 1;
+    std::vector<qsizetype> Ends;
+    const char16_t* const Text = reinterpret_cast<const char16_t*>(Lines.constData());
+    for (qsizetype I = 0; I < Lines.size(); ++I)
+        if (Text[I] == u'\n') Ends.push_back(From + I);
+    Ends.push_back(From + Lines.size());
+
     const int First = rowCount();
-    const int Count = static_cast<int>(Lines.count(u'\n')) + 1;
-    beginInsertRows({}, First, First + Count - 1);
+    beginInsertRows({}, First, First + static_cast<int>(Ends.size()) - 1);
     // The first text is shared, not copied: a list arrives in one piece.
-    const qsizetype From = FText.isEmpty() && FEnds.empty() ? 0 : FText.size() + 1;
     if (From == 0)
         FText = Lines;
     else
         FText.append(u'\n').append(Lines);
-    FEnds.reserve(FEnds.size() + static_cast<size_t>(Count));
-    const QChar* const Text = FText.constData();
-    for (qsizetype I = From; I < FText.size(); ++I)
-        if (Text[I] == u'\n') FEnds.push_back(I);
-    FEnds.push_back(FText.size());
+    if (FEnds.empty())
+        FEnds = std::move(Ends);
+    else
+        FEnds.insert(FEnds.end(), Ends.begin(), Ends.end());
     endInsertRows();
 }
 

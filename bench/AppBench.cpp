@@ -90,7 +90,7 @@ void GameListToListBox(benchmark::State& State) {
     State.counters["read_s"] = Read / static_cast<double>(State.iterations());
     State.counters["shown_vs_read"] = Shown / Read;  // target: at most 2
 }
-BENCHMARK(GameListToListBox)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GameListToListBox)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void CodePageToView(benchmark::State& State) {
     TBenchSite Site(0);
