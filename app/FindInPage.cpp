@@ -32,7 +32,7 @@ protected:
 }  // namespace
 
 TFindInPage::TFindInPage(QWidget& Window, QPlainTextEdit& Page, QStatusBar* Status)
-    : QObject(&Window), FWindow(Window), FPage(Page), FStatus(Status) {
+    : QObject(&Window), FPage(Page), FStatus(Status) {
     auto* Field = new TFindField(&Window);
     Field->setPlaceholderText("Find");
     Field->setAccessibleName("Find in page");

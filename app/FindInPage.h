@@ -32,7 +32,6 @@ private:
     void PlaceField();
     void FindAsTyped();
 
-    QWidget& FWindow;
     QPlainTextEdit& FPage;
     QStatusBar* FStatus;
     QLineEdit* FField;
