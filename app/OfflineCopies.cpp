@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <zlib.h>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -31,6 +33,16 @@ std::string Sha256Hex(const std::string& Bytes) {
         .toStdString();
 }
 
+// The body's checksum. It only has to catch a copy spoiled on disk, not one forged, and it is
+// paid on every showing from a copy: CRC-32 runs several times faster than a cryptographic hash.
+std::string BodyChecksum(const std::string& Body) {
+    uLong Crc = crc32_z(0, nullptr, 0);
+    Crc = crc32_z(Crc, reinterpret_cast<const Bytef*>(Body.data()), Body.size());
+    char Hex[9];
+    std::snprintf(Hex, sizeof Hex, "%08lx", static_cast<unsigned long>(Crc));
+    return Hex;
+}
+
 // A value that can stand on one line of the copy's header, and later of a request's.
 bool IsOneLine(const std::string& Value, size_t Longest) {
     return Value.size() <= Longest && std::none_of(Value.begin(), Value.end(), [](char C) {
@@ -51,7 +63,7 @@ std::string Serialize(const TOfflineCopy& Copy) {
     Data += "Date: " + OneLineOrNothing(Copy.Date) + "\n";
     Data += "Saved: " + Copy.Saved.toUTC().toString(Qt::ISODate).toStdString() + "\n";
     Data += "Size: " + std::to_string(Copy.Body.size()) + "\n";
-    Data += "SHA-256: " + Sha256Hex(Copy.Body) + "\n\n";
+    Data += "CRC-32: " + BodyChecksum(Copy.Body) + "\n\n";
     return Data + Copy.Body;
 }
 
@@ -72,7 +84,7 @@ std::optional<TOfflineCopy> Parse(const std::string& Url, std::string Data) {
     const std::string Header = Data.substr(sizeof Magic - 2, HeaderEnd + 1 - (sizeof Magic - 2));
     const auto CopyUrl = Field(Header, "URL"), LastModified = Field(Header, "Last-Modified"),
                ETag = Field(Header, "ETag"), Date = Field(Header, "Date"), Saved = Field(Header, "Saved"),
-               Size = Field(Header, "Size"), Sum = Field(Header, "SHA-256");
+               Size = Field(Header, "Size"), Sum = Field(Header, "CRC-32");
     if (!CopyUrl || *CopyUrl != Url || !LastModified || !ETag || !Date || !Saved || !Size || !Sum)
         return std::nullopt;
     const size_t BodyStart = HeaderEnd + 2;
@@ -80,7 +92,7 @@ std::optional<TOfflineCopy> Parse(const std::string& Url, std::string Data) {
     TOfflineCopy Copy{Url, *LastModified, *ETag, *Date,
                       QDateTime::fromString(QString::fromStdString(*Saved), Qt::ISODate),
                       Data.substr(BodyStart)};
-    if (!Copy.Saved.isValid() || Sha256Hex(Copy.Body) != *Sum) return std::nullopt;
+    if (!Copy.Saved.isValid() || BodyChecksum(Copy.Body) != *Sum) return std::nullopt;
     return Copy;
 }
 
