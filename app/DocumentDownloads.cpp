@@ -62,6 +62,9 @@ void TDocumentDownloads::ReleaseDocument() {
 
 void TDocumentDownloads::Fetch(const std::string& Url, QStatusBar* Status) {
     FDocuments.Clear();
+    if (FOffline)
+        throw Exception("Working offline: " + DocNameFromPath(ParseURL(Url).Path) +
+                        " is not downloaded");
     FClient.SetURL(Url);
     FClient.SetProxy("");
     FClient.SetProxyPort("80");
@@ -96,8 +99,12 @@ void TDocumentDownloads::Delete() const {
     FDocuments.Delete(FClient.DocName());
 }
 
-std::string TDocumentDownloads::FetchBytes(const std::string& Url, QStatusBar* Status) {
+std::string TDocumentDownloads::FetchDocument(const std::string& Url, QStatusBar* Status) {
     Fetch(Url, Status);
+    return TakeDocument();
+}
+
+std::string TDocumentDownloads::TakeDocument() {
     std::string Bytes = Open()->ReadAll();
     Delete();
     return Bytes;

@@ -5,14 +5,17 @@
 // held.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/LocalDocuments.h"
+#include "app/OfflineCopies.h"
 #include "core/Exception.h"
 
 class TListBox;
 class QPlainTextEdit;
 class QStatusBar;
+class QString;
 class TDownloadProgress;
 class THttpCli;
 class TStream;
@@ -52,7 +55,29 @@ public:
     // Deletes the document the last download stored; a failure is ignored.
     void Delete() const;
     // Fetches Url and returns its bytes; the document is deleted once read.
+    // With Copies set, a document that downloads whole is kept there, a copy held makes the
+    // request conditional and is returned on "304 Not Modified", and when the server cannot be
+    // reached (it never answered) the copy is returned instead of the failure. Offline, only
+    // copies are read: none raises "No offline copy of NAME: working offline".
     std::string FetchBytes(const std::string& Url, QStatusBar* Status = nullptr);
+
+    // Brings the copy of Url up to date without reading it: a conditional request when a copy is
+    // held, the new body kept on 200. Raises as Fetch does.
+    void Refresh(const std::string& Url);
+
+    // Where copies are kept; none keeps none and reads none. The copies stay the caller's.
+    void SetCopies(TOfflineCopies* Copies) { FCopies = Copies; }
+    TOfflineCopies* Copies() const { return FCopies; }
+    // A run without network access: Fetch raises "Working offline: NAME is not downloaded" and
+    // FetchBytes reads copies only.
+    void SetOffline(bool Offline) { FOffline = Offline; }
+    bool Offline() const { return FOffline; }
+    // Where the last FetchBytes took its bytes from, and the status-bar note that says so when
+    // they are not the server's own answer: "Server unreachable: showing the copy saved
+    // 2025-03-12 14:02" or "Working offline: showing the copy saved ...", else empty.
+    enum TSource : uint8_t { FromServer, FromCurrentCopy, FromUnreachable, FromOffline };
+    TSource LastSource() const { return FLastSource; }
+    QString OfflineNote() const;
 
     // The bodies of the client's OnDocBegin, OnDocData and OnDocEnd: the document's file is
     // created when the first body bytes come (under the name the client derived from the URL)
@@ -64,12 +89,22 @@ public:
 
 private:
     void ReleaseDocument();
+    std::string FetchDocument(const std::string& Url, QStatusBar* Status);
+    // The bytes of the document the last download stored; it is deleted once read.
+    std::string TakeDocument();
+    std::optional<std::string> FetchNewerThan(const std::string& Url, const TOfflineCopy* Copy,
+                                              QStatusBar* Status);
+    std::string ShownFromCopy(TOfflineCopy Copy, TSource Source);
 
     THttpCli& FClient;
     TLocalDocuments FDocuments;
     std::unique_ptr<TStream> FDocument;      // the document being received, if any
     TDownloadProgress* FProgress = nullptr;  // while Fetch runs
     bool FCancelled = false;
+    TOfflineCopies* FCopies = nullptr;
+    bool FOffline = false;
+    TSource FLastSource = FromServer;
+    QDateTime FLastCopySaved;
 };
 
 // The code browser's two downloads; Status shows their progress.

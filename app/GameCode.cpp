@@ -1,14 +1,18 @@
 #include "app/GameCode.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <set>
 
 #include "app/BaseUrls.h"
 #include "app/Consoles.h"
 #include "app/DocumentDownloads.h"
+#include "app/FindInPage.h"
 #include "app/ListBox.h"
 #include "app/MainForm.h"
+#include "app/SaveAllPages.h"
 #include "app/StatusBar.h"
 #include "app/WindowPlacement.h"
 #include "controls/Gradbtn.h"
@@ -46,6 +50,14 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
     });
     setTabOrder(Memo1, ListBox1);
 
+    SaveAll_Action = new QAction("Save All Pages for Offline Reading", this);
+    SaveAll_Action->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    SaveAll_Action->setShortcutContext(Qt::WindowShortcut);
+    connect(SaveAll_Action, &QAction::triggered, this,
+            [this] { RunHandler([this] { SaveAllPagesClick(); }); });
+    ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ListBox1->addAction(SaveAll_Action);
+
     Return_Button = AddButton("Return to List of Nintendo 64 Games", {31, 224, 418, 25}, -15,
                               [this] { Return_ButtonClick(); });
     Return_Button->hide();
@@ -57,6 +69,7 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
 
     StatusBar1 = NewStatusBar(this);
     FitToClientArea();
+    Find = new TFindInPage(*this, *Memo1, StatusBar1);
 
     Guarded([this] { FormCreate(); });
 }
@@ -176,6 +189,7 @@ void TGameCode_Form::FormShow() {
         ConsoleCode = Consoles[ConsoleIndex].Code;
         ConsoleName = Consoles[ConsoleIndex].Name;
     }
+    Find->Stop();
     ListBox1->clear();
     Memo1->clear();
     SetStatusText(*StatusBar1, {});
@@ -198,6 +212,16 @@ void TGameCode_Form::List_ButtonClick() {
     }
     SetState(ListShown);
     if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
+    ShowOfflineNote();
+}
+
+std::string TGameCode_Form::PageUrl(const std::string& File) {
+    return ClubSiteBaseUrl() + LowerCase(ConsoleCode) + "/" + File;
+}
+
+void TGameCode_Form::ShowOfflineNote() {
+    if (const QString Note = Main_Form->Downloads.OfflineNote(); !Note.isEmpty())
+        SetStatusText(*StatusBar1, Note);
 }
 
 // A game without a page ("NONE" in any case) says so in the status bar; a list with nothing
@@ -211,7 +235,8 @@ void TGameCode_Form::View_ButtonClick() {
         SetStatusText(*StatusBar1, ListBox1->Text(Row) + " has no code page");
         return;
     }
-    const std::string Url = ClubSiteBaseUrl() + LowerCase(ConsoleCode) + "/" + File;
+    const std::string Url = PageUrl(File);
+    Find->Stop();
     SetState(PageLoading);
     try {
         FetchCodePage(Main_Form->Downloads, Url, *Memo1, StatusBar1);
@@ -223,12 +248,40 @@ void TGameCode_Form::View_ButtonClick() {
         throw;
     }
     SetState(PageShown);
+    ShowOfflineNote();
 }
 
 void TGameCode_Form::Return_ButtonClick() {
+    Find->Stop();
     SetState(ListAgain);
 }
 
 void TGameCode_Form::ListBox1DblClick() {
     View_ButtonClick();
+}
+
+// Only from the list in front of the window, and never offline, where nothing can be fetched.
+// Every game with a page counts once; View stays off while the pages download.
+void TGameCode_Form::SaveAllPagesClick() {
+    const bool ListInFront = !ListBox1->isHidden() && ListBox1->focusPolicy() != Qt::NoFocus;
+    if (!ListInFront || ListBox1->count() == 0) return;
+    if (Main_Form->Downloads.Offline()) {
+        SetStatusText(*StatusBar1, "Working offline: pages cannot be saved");
+        return;
+    }
+    std::vector<TPageToSave> Pages;
+    std::set<std::string> Seen;
+    for (int Row = 0; Row < ListBox1->count() && Row + 1 < GameFiles->Count(); ++Row) {
+        const std::string& File = GameFiles->Get(Row + 1);
+        if (UpperCase(File) == "NONE" || !Seen.insert(File).second) continue;
+        Pages.push_back({ListBox1->Text(Row).toStdString(), PageUrl(File)});
+    }
+    const bool ViewEnabled = View_Button->isEnabled();
+    View_Button->setEnabled(false);
+    struct TEnableAgain {
+        TGradButton* Button;
+        bool Enabled;
+        ~TEnableAgain() { Button->setEnabled(Enabled); }
+    } EnableAgain{View_Button, ViewEnabled};
+    SaveAllPages(Main_Form->Downloads, Pages, StatusBar1);
 }

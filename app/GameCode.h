@@ -5,9 +5,11 @@
 
 #include "app/ModalWindow.h"
 
+class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QStatusBar;
+class TFindInPage;
 class TGradButton;
 class TListBox;
 class TStringList;
@@ -25,6 +27,9 @@ public:
     void View_ButtonClick();
     void Return_ButtonClick();
     void ListBox1DblClick();
+    // Saves the code page of every game of the list for offline reading (Ctrl+Shift+S, or the
+    // list's context menu); Escape cancels.
+    void SaveAllPagesClick();
 
     // The window's states, A to E as the list and page come and go.
     enum TBrowserState : uint8_t { Fresh, Listing, ListShown, PageLoading, PageShown, ListAgain };
@@ -45,6 +50,9 @@ public:
     QPlainTextEdit* Memo1;
     TListBox* ListBox1;
     QStatusBar* StatusBar1;
+    QAction* SaveAll_Action;
+    // Ctrl+F, F3 and Shift+F3 in the page.
+    TFindInPage* Find;
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -54,6 +62,10 @@ private:
     QLabel* Picture(const char* File, int Left);
     QLabel* CurrentPicture() const;
     void FitToClientArea();
+    // The club site's address of a game's page, from its file name in the list.
+    static std::string PageUrl(const std::string& File);
+    // Says in the status bar when the last list or page came from an offline copy.
+    void ShowOfflineNote();
 };
 
 // Made on the first click on a console button of the main window, then kept.

@@ -13,6 +13,7 @@
 #include "app/ImageButton.h"
 #include "app/News.h"
 #include "app/Resources.h"
+#include "app/StartOptions.h"
 #include "app/StatusBar.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowsFont.h"
@@ -66,6 +67,9 @@ TMain_Form::TMain_Form(QWidget* Parent)
         HttpCli1DocData(Sender, Buffer, Len);
     };
     HttpCli1->OnDocEnd = [this](TObject* Sender) { HttpCli1DocEnd(Sender); };
+    Downloads.SetCopies(&Copies);
+    Downloads.SetOffline(WorkOffline());
+    if (WorkOffline()) SetStatusText(*StatusBar1, "Working offline: lists and pages from offline copies");
 
     Guarded([this] { FormCreate(); });
 }

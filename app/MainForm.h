@@ -41,6 +41,8 @@ public:
     QStatusBar* StatusBar1;
 
     const std::unique_ptr<THttpCli> HttpCli1;
+    // The lists and pages kept for reading offline; declared before the downloads that use them.
+    TOfflineCopies Copies;
     // Every window's downloads go through it; declared after the client it uses.
     TDocumentDownloads Downloads;
 

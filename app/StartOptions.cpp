@@ -7,6 +7,8 @@
 #include "app/BaseUrls.h"
 
 namespace {
+bool Offline = false;
+
 // The options QGuiApplication and QApplication take from the command line themselves.
 const char* const ToolkitOptionsWithValue[] = {
     "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
@@ -62,8 +64,13 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
         "Kelvara Browser: the game codes of the Kelvara Code Club, downloaded and shown as text.");
     const QCommandLineOption Help({"h", "help"}, "Shows this help and ends.");
     const QCommandLineOption Version({"v", "version"}, "Shows the program's version and ends.");
+    const QCommandLineOption Offline(
+        "offline", "Works without any network access: lists and code pages come from the copies "
+                   "kept of earlier downloads (in $XDG_CACHE_HOME/kelvara, else "
+                   "~/.cache/kelvara).");
     Parser.addOption(Help);
     Parser.addOption(Version);
+    Parser.addOption(Offline);
     for (const TServerSetting& S : Servers) {
         const bool List = S.Chosen == &TStartOptions::ListServer;
         Parser.addOption(QCommandLineOption(
@@ -111,6 +118,7 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
                                         " is not an absolute http or https URL ending in \"/\"");
         Result.*S.Chosen = Value.toStdString();
     }
+    Result.Offline = Parser.isSet(Offline);
     Result.Start = true;
     return Result;
 }
@@ -124,5 +132,10 @@ int TakeStartOptions(int argc, char** argv) {
     std::fputs(Options.Error.c_str(), stderr);
     if (!Options.Start) return Options.ExitStatus;
     SetBaseUrls(Options.ListServer, Options.ClubSite);
+    Offline = Options.Offline;
     return -1;
+}
+
+bool WorkOffline() {
+    return Offline;
 }

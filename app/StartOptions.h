@@ -12,6 +12,7 @@ struct TStartOptions {
     std::string Error;       // for the standard error: one line naming what was refused
     std::string ListServer;  // the servers for this run; empty keeps the built-in URL
     std::string ClubSite;
+    bool Offline = false;    // --offline: no network access, offline copies only
 };
 
 // Reads Arguments (the program's name first, as main receives them) and, beneath them,
@@ -25,3 +26,6 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
 // version or the refusal, and points the servers where they were asked to point. Returns -1 when
 // the program goes on to open its windows, else the status it ends with.
 int TakeStartOptions(int argc, char** argv);
+
+// Whether this run was asked to work offline (--offline); false until TakeStartOptions says so.
+bool WorkOffline();

@@ -1,13 +1,15 @@
 // The windows' work on large documents, each figure beside its yardstick measured in the same
 // run: a 100,000-game list from download to list box against reading the same file into a string
 // list; a 20 MB code page from download to view against curl fetching it; the page filter against
-// memcpy of the same bytes; memory and descriptors over 1,000 downloads.
+// memcpy of the same bytes; memory and descriptors over 1,000 downloads; a 10,000-game list shown
+// from its offline copy, and after a "304 Not Modified", against downloading it whole.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "BenchServers.h"
 #include "app/DocumentDownloads.h"
 #include "app/HtmlToText.h"
+#include "app/OfflineCopies.h"
 #include "app/ListBox.h"
 #include "app/BaseUrls.h"
 #include "core/Streams.h"
@@ -173,5 +176,59 @@ void ThousandDownloads(benchmark::State& State) {
     State.counters["fds_at_1000"] = OpenDescriptors();
 }
 BENCHMARK(ThousandDownloads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the click to the list box, all three in the same run against the same nginx: the list
+// downloaded whole without a copy; shown from its copy working offline; shown from its copy after
+// the server answered the conditional request with 304. The ratios are download time over copy
+// time (above 1: the copy is faster); the last one compares the bytes alone, before the list box.
+void GameListFromCopy(benchmark::State& State) {
+    TBenchSite Site(0);
+    Site.AddFile("lists/BulletinN64.ini", GameList(10000));
+    if (!Site.StartNginx()) return State.SkipWithError("nginx is not available");
+    SetBaseUrlsForTesting(Site.Url("/lists/"), Site.Url("/club/"));
+    QTemporaryDir Cache;
+    TOfflineCopies Copies(Cache.path());
+    TDownloader Plain, Copying;
+    Copying.Downloads.SetCopies(&Copies);
+    const auto Show = [](TDownloader& D) {
+        TListBox Box(13, nullptr);
+        Box.resize(409, 161);
+        TStringList Files;
+        // Events the previous list left are handled before the clock starts: neither way pays
+        // for them.
+        QApplication::processEvents();
+        const double Time = Seconds([&] {
+            FetchGameList(Box, D.Downloads, "BulletinN64.ini", Files);
+            Box.setCurrentRow(0);
+            Pump(Box);
+        });
+        return Box.count() == 10000 ? Time : -1.0;
+    };
+    if (Show(Copying) < 0) return State.SkipWithError("rows missing");  // makes the copy
+    double Downloaded = 0, Offline = 0, NotModified = 0, BytesDownloaded = 0, BytesFromCopy = 0;
+    const std::string Url = ListServerBaseUrl() + "BulletinN64.ini";
+    for (auto _ : State) {
+        Copying.Downloads.SetOffline(true);
+        Offline += Show(Copying);
+        Copying.Downloads.SetOffline(false);
+        NotModified += Show(Copying);
+        if (Copying.Client.StatusCode() != 304) State.SkipWithError("no 304 from the server");
+        Downloaded += Show(Plain);
+        // The bytes alone, without the list box.
+        BytesDownloaded += Seconds([&] { Plain.Downloads.FetchBytes(Url); });
+        Copying.Downloads.SetOffline(true);
+        BytesFromCopy += Seconds([&] { Copying.Downloads.FetchBytes(Url); });
+        Copying.Downloads.SetOffline(false);
+    }
+    SetBaseUrlsForTesting("", "");
+    const double N = static_cast<double>(State.iterations());
+    State.counters["download_s"] = Downloaded / N;
+    State.counters["copy_s"] = Offline / N;
+    State.counters["after_304_s"] = NotModified / N;
+    State.counters["download_vs_copy"] = Downloaded / Offline;
+    State.counters["download_vs_304"] = Downloaded / NotModified;
+    State.counters["bytes_download_vs_copy"] = BytesDownloaded / BytesFromCopy;
+}
+BENCHMARK(GameListFromCopy)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -96,6 +96,10 @@ public:
     // Days since 30 December 1899, time of day as the fraction; 0 sends no If-Modified-Since.
     double ModifiedSince() const { return FModifiedSince; }
     void SetModifiedSince(double V) { FModifiedSince = V; }
+    // An entity tag sent as If-None-Match; empty sends none. Together with ModifiedSince it lets
+    // an owner that holds a copy hear "304 Not Modified" instead of the whole body again.
+    const std::string& IfNoneMatch() const { return FIfNoneMatch; }
+    void SetIfNoneMatch(const std::string& V) { FIfNoneMatch = V; }
     const std::string& Cookie() const { return FCookie; }
     void SetCookie(const std::string& V) { FCookie = V; }
     const std::string& ContentTypePost() const { return FContentTypePost; }
@@ -141,6 +145,10 @@ public:
     TStringList& RcvdHeader() { return FRcvdHeader; }
     TStringList& AuthChallenges() { return FAuthChallenges; }
     int64_t RcvdCount() const { return FRcvdCount; }
+    // True once the server's header of the request's final response has been read (a proxy's
+    // answer and a relocation's do not count). A request that failed without it never reached a
+    // server that answers: no name, no connection, no secure session, no answer in time.
+    bool ServerAnswered() const { return FServerAnswered; }
     int32_t SentCount() const { return FSentCount; }
     THttpState State() const { return FState; }
     TWSocket& CtrlSocket() const { return *FCtrlSocket; }
@@ -252,6 +260,7 @@ private:
     std::string FUsername, FPassword, FProxyUsername, FProxyPassword;
     bool FNoCache = false;
     double FModifiedSince = 0;
+    std::string FIfNoneMatch;
     std::string FCookie, FContentTypePost = "application/x-www-form-urlencoded";
     bool FMultiThreaded = false;
     int32_t FTimeout = 60;
@@ -297,6 +306,7 @@ private:
     int64_t FExpectedLength = -1;
     // A receive that failed (a reset seen by recv before the close notification).
     uint16_t FReceiveError = 0;
+    bool FServerAnswered = false;
     // A Get is turning the message loop for the current request.
     bool FWaiting = false;
 

@@ -178,6 +178,7 @@ void THttpCli::ProcessHeaderField(const std::string& Name, const std::string& Va
 }
 
 void THttpCli::EndOfHeader() {
+    FServerAnswered = FLocation.empty() || FStatusCode >= 400;
     // The whole header is read first, so that a 401's challenges reach AuthChallenges; the
     // error's body is no document.
     if (FStatusCode >= 400) {

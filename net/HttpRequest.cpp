@@ -20,6 +20,7 @@ void THttpCli::DoRequestAsync(THttpRequest Rq) {
         SetState(httpNotConnected);
         FDocName.clear();
         FStatusCode = 0;
+        FServerAnswered = false;
         FRcvdCount = 0;
         FSentCount = 0;
         FHeaderLineCount = 0;
@@ -218,6 +219,7 @@ void THttpCli::SendRequest(const std::string& Method, const std::string& Version
                     std::to_string(std::max<int64_t>(0, FSendStream->Size() - FSendStart)));
     if (FModifiedSince != 0)
         SendCommand("If-Modified-Since: " + FormatHttpDate(FModifiedSince) + " GMT");
+    if (!FIfNoneMatch.empty()) SendCommand("If-None-Match: " + FIfNoneMatch);
     if (!FUsername.empty())
         SendCommand("Authorization: Basic " + Base64Encode(FUsername + ":" + FPassword));
     // Inside a tunnel the request goes to the server, which must never see the proxy's password.

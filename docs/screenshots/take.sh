@@ -37,9 +37,12 @@ trap 'kill $server $slow 2>/dev/null; rm -f "$log" "$slowlog"' EXIT
 for _ in $(seq 50); do grep -q "port" "$slowlog" && break; sleep 0.1; done
 slowport=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$slowlog" | head -1)
 
+# The copies the pictures make go to a cache folder of the run's own, not the user's.
 work=$(mktemp -d)
 cd "$work"
+XDG_CACHE_HOME="$work/cache" \
 xvfb-run -a -s "-screen 0 1024x768x24" "$root/$build/docs/screenshots/tool/kv_screenshots" \
     "$root/docs/screenshots" "http://127.0.0.1:$port/lists/" "http://127.0.0.1:$port/club/" \
-    "http://127.0.0.1:$slowport/lists/"
+    "http://127.0.0.1:$slowport/lists/" "http://127.0.0.1:$slowport/club/"
+cd "$root"
 rm -rf "$work"

@@ -37,13 +37,6 @@ protected:
         TServedFixture::TearDown();
     }
 
-    std::unique_ptr<TGameCode_Form> Browser() {
-        auto Form = std::make_unique<TGameCode_Form>();
-        Form->ConsoleIndex = 1;
-        Form->show();
-        return Form;
-    }
-    static void Click(TGradButton* B) { QTest::mouseClick(B, Qt::LeftButton); }
     void ListsFrom(const TTestServer& Server) {
         SetBaseUrlsForTesting("http://127.0.0.1:" + Server.PortText() + "/lists/",
                               Site->Url("club/"));

@@ -51,15 +51,6 @@ protected:
         });
     }
 
-    // Shows a code browser for a console, without a modal loop.
-    std::unique_ptr<TGameCode_Form> Browser(uint8_t Index) {
-        auto Form = std::make_unique<TGameCode_Form>();
-        Form->ConsoleIndex = Index;
-        Form->show();
-        return Form;
-    }
-
-    static void Click(TGradButton* B) { QTest::mouseClick(B, Qt::LeftButton); }
 
     static void Select(TGameCode_Form& F, int Row) { F.ListBox1->setCurrentRow(Row); }
 

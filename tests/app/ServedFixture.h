@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTest>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -9,12 +10,15 @@
 #include "ServedSite.h"
 #include "app/Application.h"
 #include "app/BaseUrls.h"
+#include "app/GameCode.h"
 #include "app/MainForm.h"
+#include "controls/Gradbtn.h"
 #include "net/HttpProt.h"
 #include "support/RecordingDesktop.h"
 
 // A main window against a site served locally from a folder of the test's own, in a working
-// folder of its own; message boxes and started programs are recorded.
+// folder of its own, with a cache folder of its own; message boxes and started programs are
+// recorded.
 class TServedFixture : public testing::Test {
 protected:
     // Fills the site's folder once for the whole suite.
@@ -36,6 +40,7 @@ protected:
         QDir::setCurrent(WorkDir.path());
         SetBaseUrlsForTesting(Site->Url("lists/"), Site->Url("club/"));
         Main = std::make_unique<TMain_Form>();
+        Main->Copies.SetFolder(Cache.path());
     }
     void TearDown() override {
         DestroyApplicationWindows();
@@ -43,6 +48,15 @@ protected:
         SetBaseUrlsForTesting("", "");
         QDir::setCurrent(PreviousDir);
     }
+
+    // A code browser for a console (Nintendo 64 unless told), shown without a modal loop.
+    static std::unique_ptr<TGameCode_Form> Browser(uint8_t ConsoleIndex = 1) {
+        auto Form = std::make_unique<TGameCode_Form>();
+        Form->ConsoleIndex = ConsoleIndex;
+        Form->show();
+        return Form;
+    }
+    static void Click(TGradButton* B) { QTest::mouseClick(B, Qt::LeftButton); }
 
     // Runs Act at the end of the next response's header, in the middle of its download.
     void DuringNextDownload(std::function<void()> Act) {
@@ -69,6 +83,7 @@ protected:
 
     TRecordingDesktop Desktop;
     QTemporaryDir WorkDir;
+    QTemporaryDir Cache;  // each test's offline copies
     QString PreviousDir;
     std::unique_ptr<TMain_Form> Main;
 };

@@ -150,6 +150,7 @@ TEST(StartOptions, HelpAndVersionEndTheRunAtOnceWhateverElseIsGiven) {
         EXPECT_THAT(O.Output, HasSubstr("--club-site <url>"));
         EXPECT_THAT(O.Output, HasSubstr(BuiltInListServerBaseUrl()));
         EXPECT_THAT(O.Output, HasSubstr("$KELVARA_CLUB_SITE"));
+        EXPECT_THAT(O.Output, HasSubstr("--offline"));
         EXPECT_THAT(O.Output, testing::Not(HasSubstr("platform")));  // the toolkit's stay hidden
     }
     for (const QStringList& Args : {QStringList{"--version"}, QStringList{"-v"}}) {
@@ -158,6 +159,13 @@ TEST(StartOptions, HelpAndVersionEndTheRunAtOnceWhateverElseIsGiven) {
         EXPECT_EQ(O.ExitStatus, 0);
         EXPECT_THAT(O.Output, testing::MatchesRegex("Kelvara Browser [0-9]+\\.[0-9]+\n"));
     }
+}
+
+TEST(StartOptions, OfflineIsAskedForOnlyByItsOption) {
+    EXPECT_TRUE(Read({"--offline"}).Offline);
+    EXPECT_TRUE(Read({"-offline", "--list-server", "http://l/"}).Start);
+    EXPECT_FALSE(Read({}).Offline);
+    EXPECT_FALSE(Read({"--offline=yes"}).Start) << "it takes no value";
 }
 
 }  // namespace

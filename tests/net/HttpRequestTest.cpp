@@ -37,13 +37,14 @@ TEST_F(HttpTest, RequestHeaderLinesInTheirFixedOrder) {
              H.SetAgent("Kelvara");
              H.SetNoCache(true);
              H.SetModifiedSince(36526);
+             H.SetIfNoneMatch("\"v1\"");
              H.SetUsername("u");
              H.SetCookie("k=v");
              H.SetProxyUsername("ignored without a proxy");
          },
          {"GET /q?a=1 HTTP/1.0", "From: me@club.example", "Referer: http://club.example/",
           "User-Agent: Kelvara", "Host: 127.0.0.1:<port>", "Pragma: no-cache",
-          "If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT",
+          "If-Modified-Since: Sat, 01 Jan 2000 00:00:00 GMT", "If-None-Match: \"v1\"",
           "Authorization: Basic dTo=", "Cookie: k=v"}},
         {"proxy with host and port",
          [](THttpCli& H, uint16_t Port) {
@@ -169,4 +170,38 @@ TEST_F(HttpTest, UsageErrorsRaiseBeforeAnythingStarts) {
     }
     EXPECT_EQ(Http.State(), httpReady);
     EXPECT_EQ(Http.StatusCode(), 0);
+}
+
+// What tells "the server cannot be reached" from "the server answered with an error": only the
+// final response's header counts, not a relocation's, and a body cut short was still answered.
+TEST_F(HttpTest, ServerAnsweredOnlyOnceTheFinalResponsesHeaderCame) {
+    const uint16_t Nobody = UnusedLoopbackPort();
+    const struct {
+        const char* What;
+        std::vector<TScript> Scripts;
+        std::string Url;  // empty: the test server
+        bool Answered;
+    } Cases[] = {
+        {"200", {Reply(Ok)}, "", true},
+        {"404", {Reply("HTTP/1.0 404 Not Found\r\n\r\n")}, "", true},
+        {"cut short", {Reply("HTTP/1.0 200 OK\r\nContent-Length: 99\r\n\r\nab")}, "", true},
+        {"refused", {}, "http://127.0.0.1:" + std::to_string(Nobody) + "/x", false},
+        {"no such host", {}, "http://no-such-host.invalid/x", false},
+        {"closed before any header", {Reply("")}, "", false},
+        {"relocated to nowhere",
+         {Reply("HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(Nobody) +
+                "/x\r\n\r\n")},
+         "",
+         false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TTestServer S;
+        for (const TScript& Script : C.Scripts) S.AddScript(Script);
+        THttpCli H;
+        H.SetTimeout(10);
+        H.SetURL(C.Url.empty() ? UrlOf(S, "/x") : C.Url);
+        GetFailure(H);
+        EXPECT_EQ(H.ServerAnswered(), C.Answered);
+    }
 }

@@ -1,18 +1,21 @@
 // Opens each window of the program against a served club site, drives it the way a user would
 // and saves what it shows:
 //   kv_screenshots OUTPUT-FOLDER LIST-SERVER-URL CLUB-SITE-URL SLOW-LIST-SERVER-URL
-// The slow list server serves the same lists slowly, for a picture taken while one downloads.
+//                  SLOW-CLUB-SITE-URL
+// The slow servers serve the same site slowly, for pictures taken while downloads run.
 // Any error ends the run with its message.
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 #include "app/About.h"
 #include "app/Application.h"
 #include "app/BaseUrls.h"
+#include "app/DocumentDownloads.h"
 #include "app/GameCode.h"
 #include "app/ListBox.h"
 #include "app/MainForm.h"
@@ -21,7 +24,7 @@
 
 namespace {
 QString OutDir;
-std::string ListUrl, ClubUrl, SlowListUrl;
+std::string ListUrl, ClubUrl, SlowListUrl, SlowClubUrl;
 
 void Settle() {
     for (int I = 0; I < 5; ++I) ProcessMessages();
@@ -33,6 +36,19 @@ void Save(QWidget& Window, const char* Name) {
     if (!Window.grab().save(Path, "PNG"))
         throw std::runtime_error("cannot write " + Path.toStdString());
     std::printf("%s\n", qPrintable(Path));
+}
+
+// Grabs Window into Name after DelayMs, while Run (which turns the message loop) runs.
+void SaveDuring(QWidget& Window, const char* Name, int DelayMs, const std::function<void()>& Run,
+                const std::function<void()>& Then = {}) {
+    bool Saved = false;
+    QTimer::singleShot(DelayMs, [&] {
+        Saved = Window.grab().save(OutDir + "/" + Name, "PNG");
+        if (Then) Then();
+    });
+    Run();
+    if (!Saved) throw std::runtime_error(std::string("cannot write ") + Name);
+    std::printf("%s\n", qPrintable(OutDir + "/" + Name));
 }
 
 void Shoot() {
@@ -55,14 +71,30 @@ void Shoot() {
     Codes.show();
     Settle();
     SetBaseUrlsForTesting(SlowListUrl, ClubUrl);
-    bool Saved = false;
-    QTimer::singleShot(400, [&] {
-        Saved = Codes.grab().save(OutDir + "/code-browser-downloading.png", "PNG");
-    });
-    Codes.List_ButtonClick();
+    SaveDuring(Codes, "code-browser-downloading.png", 400, [&] { Codes.List_ButtonClick(); });
     SetBaseUrlsForTesting(ListUrl, ClubUrl);
-    if (!Saved) throw std::runtime_error("cannot write code-browser-downloading.png");
-    std::printf("%s\n", qPrintable(OutDir + "/code-browser-downloading.png"));
+    Codes.hide();
+
+    // Working offline: the list from the copy kept a moment ago, the note in the status bar.
+    Codes.show();
+    Settle();
+    Main.Downloads.SetOffline(true);
+    Codes.List_ButtonClick();
+    Save(Codes, "code-browser-offline.png");
+    Main.Downloads.SetOffline(false);
+
+    // All the list's pages saved from a slow site: the progress, then Escape.
+    SetBaseUrlsForTesting(SlowListUrl, SlowClubUrl);
+    SaveDuring(
+        Codes, "code-browser-saving.png", 2500,
+        [&] {
+            try {
+                Codes.SaveAllPagesClick();
+            } catch (const EDownloadCancelled&) {
+            }
+        },
+        [&] { Main.Downloads.Cancel(); });
+    SetBaseUrlsForTesting(ListUrl, ClubUrl);
     Codes.hide();
 
     TNewsForm& News = *CreateOwnedByApplication(NewsForm);
@@ -82,9 +114,10 @@ void Shoot() {
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
-    if (argc != 5) {
+    if (argc != 6) {
         std::fprintf(stderr,
-                     "usage: %s OUTPUT-FOLDER LIST-SERVER-URL CLUB-SITE-URL SLOW-LIST-SERVER-URL\n",
+                     "usage: %s OUTPUT-FOLDER LIST-SERVER-URL CLUB-SITE-URL SLOW-LIST-SERVER-URL "
+                     "SLOW-CLUB-SITE-URL\n",
                      argv[0]);
         return 2;
     }
@@ -92,6 +125,7 @@ int main(int argc, char** argv) {
     ListUrl = argv[2];
     ClubUrl = argv[3];
     SlowListUrl = argv[4];
+    SlowClubUrl = argv[5];
     SetBaseUrlsForTesting(ListUrl, ClubUrl);
     try {
         Shoot();

@@ -1,0 +1,32 @@
+#pragma once
+// Saving a whole console's code pages for offline reading, one request at a time so that the
+// club's small servers are spared, each a conditional request when a copy is held already.
+#include <string>
+#include <vector>
+
+class QStatusBar;
+class TDocumentDownloads;
+
+struct TPageToSave {
+    std::string Name;  // the game, as the list shows it
+    std::string Url;
+};
+
+struct TSaveAllResult {
+    int Total = 0;
+    int Saved = 0;                     // now held as a current copy
+    std::vector<std::string> Failed;   // "Name (why)", in list order
+    std::string Unreachable;           // why the run stopped early, when the server went silent
+};
+
+// Brings the copy of every page up to date through Downloads, showing "Saving pages for offline
+// reading: 12 of 340" in Status. A page that fails is counted and the run goes on; when the server
+// cannot be reached at all the run stops there, rather than wait for every page in turn. Status
+// ends with SaveAllSummary. Raises EDownloadCancelled when Cancel ended it, Status then saying
+// how far it came; no copy is left of the page that was downloading.
+TSaveAllResult SaveAllPages(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
+                            QStatusBar* Status);
+
+// "Saved 340 pages for offline reading", or with what failed: "Saved 338 of 340 pages for
+// offline reading; 2 failed: Racer (Not Found), Zelda (Not Found)".
+std::string SaveAllSummary(const TSaveAllResult& Result);

@@ -1,0 +1,394 @@
+// The code browser with offline copies, against local servers: conditional downloads, the copy
+// when the server is silent, the server's own errors, working offline, saving a whole list's
+// pages, and find in a page.
+#include <gmock/gmock.h>
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTest>
+
+#include "ServedFixture.h"
+#include "app/FindInPage.h"
+#include "app/GameCode.h"
+#include "app/ListBox.h"
+#include "app/StatusBar.h"
+#include "controls/Gradbtn.h"
+#include "support/TestServer.h"
+
+namespace {
+using Lines = std::vector<std::string>;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+const std::string OldDate = "Sat, 01 Jan 2000 00:00:00 GMT";
+const std::string List = "[N64]\r\nRacer=racer.htm\r\nLost=NONE\r\n";
+const std::string Page = "<p>Racer codes</p>\n";
+
+// A whole answer: the status line, the fields, the body (with its length announced).
+std::string Answer(const std::string& Status, const std::string& Fields, const std::string& Body) {
+    return "HTTP/1.0 " + Status + "\r\n" + Fields + "Content-Length: " +
+           std::to_string(Body.size()) + "\r\n\r\n" + Body;
+}
+
+TTestServer::TScript Reply(const std::string& Response) {
+    return {"\r\n\r\n", {Response}};
+}
+
+// A list of Games games, each with a page "gameN.htm".
+std::string ListOf(int Games) {
+    std::string L = "[N64] many\r\n";
+    for (int I = 0; I < Games; ++I)
+        L += "Game " + std::to_string(I) + "=game" + std::to_string(I) + ".htm\r\n";
+    return L;
+}
+
+class OfflineReading : public TServedFixture {
+protected:
+    static void SetUpTestSuite() {
+        ServeSite([](const QString&) {});
+    }
+
+    void ServeFrom(const TTestServer& Server) {
+        const std::string Base = "http://127.0.0.1:" + Server.PortText();
+        SetBaseUrlsForTesting(Base + "/lists/", Base + "/club/");
+    }
+    static Lines Rows(const TGameCode_Form& F) {
+        Lines R;
+        for (int I = 0; I < F.ListBox1->count(); ++I)
+            R.push_back(F.ListBox1->Text(I).toStdString());
+        return R;
+    }
+    static std::string Status(const TGameCode_Form& F) {
+        return StatusText(*F.StatusBar1).toStdString();
+    }
+    int CopiesHeld() const {
+        return int(QDir(Cache.path()).entryList({"*.copy"}, QDir::Files).size());
+    }
+    // The list, then the first game's page, fetched once into the copies.
+    void FetchListAndPage(TTestServer& Server) {
+        Server.AddScript(Reply(Answer("200 OK", "Last-Modified: " + OldDate + "\r\n", List)));
+        Server.AddScript(Reply(Answer("200 OK", "ETag: \"p1\"\r\n", Page)));
+        ServeFrom(Server);
+        auto F = Browser();
+        Click(F->List_Button);
+        Click(F->View_Button);
+        ASSERT_EQ(F->Memo1->toPlainText(), " Racer codes ");
+        ASSERT_EQ(CopiesHeld(), 2);
+    }
+};
+
+// The second download asks whether the copy is still current, and shows the copy on 304. A
+// Last-Modified no older than the answer that carried it tells no change apart (the document can
+// change again within the same second), so only the entity tag is sent then.
+TEST_F(OfflineReading, ASecondDownloadIsConditionalAndShowsTheCopyOn304) {
+    const struct {
+        const char* What;
+        std::string Fields;
+        Lines Conditions;
+    } Cases[] = {
+        {"Last-Modified and ETag",
+         "Last-Modified: " + OldDate + "\r\nETag: \"v1\"\r\nDate: Mon, 03 Jan 2000 00:00:00 GMT\r\n",
+         {"If-Modified-Since: " + OldDate, "If-None-Match: \"v1\""}},
+        {"Last-Modified only", "Last-Modified: " + OldDate + "\r\n",
+         {"If-Modified-Since: " + OldDate}},
+        {"Last-Modified as new as the answer",
+         "Last-Modified: " + OldDate + "\r\nETag: W/\"v2\"\r\nDate: " + OldDate + "\r\n",
+         {"If-None-Match: W/\"v2\""}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TTestServer Server;
+        Server.AddScript(Reply(Answer("200 OK", C.Fields, List)));
+        Server.AddScript(Reply("HTTP/1.0 304 Not Modified\r\n\r\n"));
+        ServeFrom(Server);
+        for (int Showing = 0; Showing < 2; ++Showing) {
+            auto F = Browser();
+            Click(F->List_Button);
+            EXPECT_EQ(Rows(*F), (Lines{"Racer", "Lost"}));
+            EXPECT_EQ(Status(*F), "") << "a current copy is no offline reading";
+        }
+        ASSERT_EQ(Server.Connections(), 2);
+        std::string Request = "GET /lists/BulletinN64.ini HTTP/1.0\r\nHost: 127.0.0.1:" +
+                              Server.PortText() + "\r\n";
+        EXPECT_EQ(Server.Received(0), Request + "\r\n");
+        for (const std::string& Line : C.Conditions) Request += Line + "\r\n";
+        EXPECT_EQ(Server.Received(1), Request + "\r\n");
+        Main->Copies.SetFolder(Cache.path() + "/" + C.What);  // the next case starts with none
+    }
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// A 200 to a conditional request replaces the copy with the new document.
+TEST_F(OfflineReading, A200ReplacesTheCopy) {
+    TTestServer Server;
+    Server.AddScript(Reply(Answer("200 OK", "ETag: \"v1\"\r\n", List)));
+    Server.AddScript(Reply(Answer("200 OK", "ETag: \"v2\"\r\n", "[N64]\r\nNew=new.htm\r\n")));
+    ServeFrom(Server);
+    for (const Lines& Expected : {Lines{"Racer", "Lost"}, Lines{"New"}}) {
+        auto F = Browser();
+        Click(F->List_Button);
+        EXPECT_EQ(Rows(*F), Expected);
+    }
+    const auto Copy = Main->Copies.Find(ListServerBaseUrl() + "BulletinN64.ini");
+    ASSERT_TRUE(Copy);
+    EXPECT_EQ(Copy->ETag, "\"v2\"");
+    EXPECT_EQ(Copy->Body, "[N64]\r\nNew=new.htm\r\n");
+}
+
+// With the server gone, the list and the page come from their copies, and the status bar says
+// so with the copy's date; with no copy, the failure is shown as before.
+TEST_F(OfflineReading, TheServerStoppedListAndPageFromCopiesWithTheNote) {
+    {
+        TTestServer Server;
+        FetchListAndPage(Server);
+    }  // the port now refuses
+    const QString Saved = CopyDateText(QDateTime::currentDateTimeUtc());
+    auto F = Browser();
+    Click(F->List_Button);
+    EXPECT_EQ(Rows(*F), (Lines{"Racer", "Lost"}));
+    EXPECT_THAT(Status(*F), StartsWith("Server unreachable: showing the copy saved "));
+    EXPECT_THAT(Status(*F), HasSubstr(Saved.left(10).toStdString()));
+    Click(F->View_Button);
+    EXPECT_EQ(F->Memo1->toPlainText(), " Racer codes ");
+    EXPECT_THAT(Status(*F), StartsWith("Server unreachable: showing the copy saved "));
+    EXPECT_TRUE(ErrorTexts().empty());
+
+    // Another console's list has no copy: the failure, as ever.
+    F->ConsoleIndex = 0;
+    F->hide();
+    F->show();
+    Click(F->List_Button);
+    ASSERT_EQ(ErrorTexts().size(), 1u);
+    EXPECT_THAT(ErrorTexts()[0], StartsWith("Connection refused"));
+}
+
+// An answer of the server is no silence: a 404 or a 500 is shown as before, the copy kept.
+TEST_F(OfflineReading, AnErrorAnswerDoesNotFallBack) {
+    for (const char* Status : {"404 Not Found", "500 Internal Server Error"}) {
+        SCOPED_TRACE(Status);
+        Desktop.Boxes.clear();
+        TTestServer Server;
+        Server.AddScript(Reply(Answer("200 OK", "", List)));
+        Server.AddScript(Reply(Answer(Status, "", "gone")));
+        ServeFrom(Server);
+        auto F = Browser();
+        Click(F->List_Button);
+        F->hide();
+        F->show();
+        Click(F->List_Button);
+        EXPECT_EQ(F->ListBox1->count(), 0);
+        EXPECT_EQ(ErrorTexts(), Lines{std::string(Status).substr(4) + "."});
+        EXPECT_TRUE(Main->Copies.Find(ListServerBaseUrl() + "BulletinN64.ini"));
+    }
+}
+
+// A download cut short, or cancelled, leaves the copy as it was: not a byte of it changes.
+TEST_F(OfflineReading, ACutShortDownloadLeavesThePreviousCopyUntouched) {
+    TTestServer Server;
+    Server.AddScript(Reply(Answer("200 OK", "", List)));
+    Server.AddScript(
+        Reply("HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\n[N64]\r\nHalf=half.htm\r\n"));
+    ServeFrom(Server);
+    auto F = Browser();
+    Click(F->List_Button);
+    QFile Copy(Main->Copies.PathOf(ListServerBaseUrl() + "BulletinN64.ini"));
+    ASSERT_TRUE(Copy.open(QIODevice::ReadOnly));
+    const QByteArray Before = Copy.readAll();
+    Copy.close();
+    F->hide();
+    F->show();
+    Click(F->List_Button);
+    EXPECT_EQ(ErrorTexts(), Lines{"Connection closed after 22 of 500 bytes."});
+    ASSERT_TRUE(Copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Copy.readAll(), Before);
+    EXPECT_EQ(CopiesHeld(), 1);
+}
+
+// A copy that was spoiled on disk is not shown: the list is fetched again, unconditionally.
+TEST_F(OfflineReading, ACorruptCopyIsFetchedAgain) {
+    TTestServer Server;
+    Server.AddScript(Reply(Answer("200 OK", "ETag: \"v1\"\r\n", List)));
+    ServeFrom(Server);
+    auto F = Browser();
+    Click(F->List_Button);
+    QFile Copy(Main->Copies.PathOf(ListServerBaseUrl() + "BulletinN64.ini"));
+    ASSERT_TRUE(Copy.open(QIODevice::ReadWrite));
+    Copy.seek(Copy.size() - 5);
+    Copy.write("XXXXX");
+    Copy.close();
+    F->hide();
+    F->show();
+    Click(F->List_Button);
+    EXPECT_EQ(Rows(*F), (Lines{"Racer", "Lost"}));
+    ASSERT_EQ(Server.Connections(), 2);
+    EXPECT_THAT(Server.Received(1), Not(HasSubstr("If-None-Match")));
+    EXPECT_TRUE(Main->Copies.Find(ListServerBaseUrl() + "BulletinN64.ini"));
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// Offline: not one connection; copies with the note, and without a copy the error says why.
+TEST_F(OfflineReading, WorkingOfflineReadsCopiesOnly) {
+    TTestServer Server;
+    FetchListAndPage(Server);
+    const int Before = Server.Connections();
+    Main->Downloads.SetOffline(true);
+    auto F = Browser();
+    Click(F->List_Button);
+    EXPECT_EQ(Rows(*F), (Lines{"Racer", "Lost"}));
+    EXPECT_THAT(Status(*F), StartsWith("Working offline: showing the copy saved "));
+    Click(F->View_Button);
+    EXPECT_EQ(F->Memo1->toPlainText(), " Racer codes ");
+    Click(F->Return_Button);
+    F->SaveAll_Action->trigger();
+    EXPECT_EQ(Status(*F), "Working offline: pages cannot be saved");
+    F->ConsoleIndex = 0;
+    F->hide();
+    F->show();
+    Click(F->List_Button);
+    EXPECT_EQ(ErrorTexts(), Lines{"No offline copy of BulletinGB.ini: working offline."});
+    EXPECT_EQ(Server.Connections(), Before);
+}
+
+// Save all: every game's page in turn, one connection at a time; the second time each request
+// asks whether the copy is current. Escape half way stops it with no half copy left.
+TEST_F(OfflineReading, SaveAllPagesFetchesEveryPageThenAsksConditionally) {
+    TTestServer Server;
+    Server.AddScript(Reply(Answer("200 OK", "", ListOf(50))));
+    Server.AddScript(Reply(Answer("200 OK", "ETag: \"p\"\r\n", Page)));
+    ServeFrom(Server);
+    auto F = Browser();
+    Click(F->List_Button);
+    ASSERT_EQ(F->ListBox1->count(), 50);
+    EXPECT_EQ(F->SaveAll_Action->text(), "Save All Pages for Offline Reading");
+    EXPECT_EQ(F->SaveAll_Action->shortcut(), QKeySequence("Ctrl+Shift+S"));
+    EXPECT_TRUE(F->ListBox1->actions().contains(F->SaveAll_Action));
+
+    Lines Seen;
+    Main->HttpCli1->OnCommand = [&](TObject*, const std::string& Line) {
+        if (Line.rfind("GET ", 0) == 0) Seen.push_back(Status(*F));
+    };
+    F->SaveAll_Action->trigger();
+    EXPECT_EQ(Server.Connections(), 51);
+    EXPECT_EQ(CopiesHeld(), 51);
+    ASSERT_EQ(Seen.size(), 50u);
+    EXPECT_EQ(Seen[11], "Saving pages for offline reading: 12 of 50");
+    EXPECT_EQ(Status(*F), "Saved 50 pages for offline reading");
+    for (int I = 1; I <= 50; ++I)
+        EXPECT_THAT(Server.Received(I), Not(HasSubstr("If-None-Match"))) << I;
+
+    Server.AddScript(Reply("HTTP/1.0 304 Not Modified\r\n\r\n"));
+    F->SaveAll_Action->trigger();
+    ASSERT_EQ(Server.Connections(), 101);
+    for (int I = 51; I <= 100; ++I) {
+        EXPECT_THAT(Server.Received(I), HasSubstr("If-None-Match: \"p\"\r\n")) << I;
+        EXPECT_THAT(Server.Received(I),
+                    HasSubstr("GET /club/n64/game" + std::to_string(I - 51) + ".htm "));
+    }
+    EXPECT_EQ(Status(*F), "Saved 50 pages for offline reading");
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+TEST_F(OfflineReading, SaveAllCancelledByEscapeHalfWayLeavesNoHalfCopy) {
+    TTestServer Server;
+    Server.AddScript(Reply(Answer("200 OK", "", ListOf(50))));
+    // Each page arrives in two pieces, so that Escape falls inside one.
+    TTestServer::TScript Slow{"\r\n\r\n", {"HTTP/1.0 200 OK\r\nContent-Length: 19\r\n\r\n<p>Half", " a page</p>\n"}};
+    Slow.PauseMs = 50;
+    Server.AddScript(Slow);
+    ServeFrom(Server);
+    auto F = Browser();
+    Click(F->List_Button);
+    // Escape once the first piece of the 25th page is in.
+    int Requests = 0;
+    Main->HttpCli1->OnCommand = [&](TObject*, const std::string& Line) {
+        if (Line.rfind("GET ", 0) == 0) ++Requests;
+    };
+    Main->HttpCli1->OnDocData = [&, Progress = Main->HttpCli1->OnDocData](
+                                    TObject* Sender, const void* Data, int32_t Len) {
+        Progress(Sender, Data, Len);
+        if (Requests == 25) QTest::keyClick(F.get(), Qt::Key_Escape);
+    };
+    QTest::keyClick(F->ListBox1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Requests, 25);
+    EXPECT_EQ(Status(*F), "Saving cancelled after 24 of 50 pages");
+    EXPECT_EQ(CopiesHeld(), 1 + 24);
+    EXPECT_FALSE(Main->Copies.Find(ClubSiteBaseUrl() + "n64/game24.htm"));
+    EXPECT_TRUE(Main->Copies.Find(ClubSiteBaseUrl() + "n64/game23.htm"));
+    EXPECT_TRUE(F->isVisible());
+    EXPECT_TRUE(F->View_Button->isEnabled());
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// Pages that fail are counted and named at the end; the others are saved.
+TEST_F(OfflineReading, SaveAllNamesThePagesThatFailed) {
+    TTestServer Server;
+    Server.AddScript(Reply(Answer("200 OK", "", ListOf(3))));
+    Server.AddScript(Reply(Answer("200 OK", "", Page)));
+    Server.AddScript(Reply(Answer("404 Not Found", "", "")));
+    Server.AddScript(Reply(Answer("200 OK", "", Page)));
+    ServeFrom(Server);
+    auto F = Browser();
+    Click(F->List_Button);
+    F->SaveAll_Action->trigger();
+    EXPECT_EQ(Status(*F),
+              "Saved 2 of 3 pages for offline reading; 1 failed: Game 1 (Not Found)");
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// Ctrl+F shows the field, typing finds, F3 and Shift+F3 go on and back round the ends, letter
+// case is ignored, and Escape hides the field and leaves the window open.
+TEST_F(OfflineReading, FindNextAndPreviousInAPage) {
+    TTestServer Server;
+    Server.AddScript(Reply(Answer("200 OK", "", List)));
+    Server.AddScript(Reply(Answer("200 OK", "", "Infinite LIVES\nMoney\nlives x2\nNOTE: Lives\n")));
+    ServeFrom(Server);
+    auto F = Browser();
+    QLineEdit* Field = F->Find->Field();
+    EXPECT_TRUE(Field->isHidden());
+    Click(F->List_Button);
+    QTest::keyClick(F.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(Field->isHidden()) << "only in a page";
+    Click(F->View_Button);
+    const QString Text = F->Memo1->toPlainText();
+    const auto At = [&] { return F->Memo1->textCursor().selectionStart(); };
+    const int First = int(Text.indexOf("LIVES")), Second = int(Text.indexOf("lives")),
+              Third = int(Text.indexOf("Lives"));
+
+    QTest::keyClick(F->Memo1, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(Field->isVisible());
+    EXPECT_TRUE(Field->hasFocus());
+    QTest::keyClicks(Field, "liv");
+    EXPECT_EQ(At(), First);
+    QTest::keyClicks(Field, "es");
+    EXPECT_EQ(At(), First) << "typing narrows the same place down";
+    EXPECT_EQ(F->Memo1->textCursor().selectedText(), "LIVES");
+    QTest::keyClick(Field, Qt::Key_F3);
+    EXPECT_EQ(At(), Second);
+    QTest::keyClick(Field, Qt::Key_Return);
+    EXPECT_EQ(At(), Third);
+    QTest::keyClick(Field, Qt::Key_F3);
+    EXPECT_EQ(At(), First) << "round the end";
+    QTest::keyClick(Field, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(At(), Third) << "round the start";
+    QTest::keyClick(Field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(At(), Second);
+
+    QTest::keyClicks(Field, "zz");
+    EXPECT_EQ(Status(*F), "\"liveszz\" not found");
+    QTest::keyClick(Field, Qt::Key_Escape);
+    EXPECT_TRUE(Field->isHidden());
+    EXPECT_TRUE(F->isVisible());
+    EXPECT_TRUE(F->Memo1->hasFocus());
+    EXPECT_EQ(Status(*F), "");
+    // F3 goes on with the last text without the field.
+    Field->setText("money");
+    QTest::keyClick(F->Memo1, Qt::Key_F3);
+    EXPECT_EQ(F->Memo1->textCursor().selectedText(), "Money");
+    EXPECT_TRUE(Field->isHidden());
+}
+
+}  // namespace
