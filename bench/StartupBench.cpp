@@ -90,7 +90,7 @@ void StartUpAgainstABareWindow(benchmark::State& State) {
     State.counters["bare_mib"] = BareKiB / 1024.0;
     State.counters["mem_vs_bare"] = static_cast<double>(AppKiB) / BareKiB;  // target: at most 1.2
 }
-BENCHMARK(StartUpAgainstABareWindow)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StartUpAgainstABareWindow)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
