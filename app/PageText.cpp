@@ -30,10 +30,18 @@ std::vector<int> JoinIntoGroups(QString& Text) {
     return Groups;
 }
 
+// Whether Text has more than Lines line ends; looks no further than that.
+bool HasMoreLinesThan(QStringView Text, int Lines) {
+    qsizetype At = -1;
+    for (int Seen = 0; Seen <= Lines; ++Seen)
+        if ((At = Text.indexOf(u'\n', At + 1)) < 0) return false;
+    return true;
+}
+
 }  // namespace
 
 void ShowPageText(QPlainTextEdit& View, QString Text) {
-    if (Text.count(u'\n') < LinesPerBlockFrom) return View.setPlainText(Text);
+    if (!HasMoreLinesThan(Text, LinesPerBlockFrom - 1)) return View.setPlainText(Text);
     const std::vector<int> Groups = JoinIntoGroups(Text);
     View.setPlainText(Text);
     // The layout counts a block it has not laid out yet as one line; the scroll bar must know

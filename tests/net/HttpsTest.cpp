@@ -64,6 +64,18 @@ std::vector<std::string> EventKinds(THttpCli& Http, const std::string& Url) {
     return Kinds;
 }
 
+// A plain server, sharing the documents in Root's "www", whose /secure relocates to the https
+// server's /back.
+std::unique_ptr<TChildProcess> ServePlainSendingToHttps(const std::filesystem::path& Root,
+                                                        const std::string& Name,
+                                                        uint16_t PlainPort, uint16_t TlsPort) {
+    const std::filesystem::path PlainDir = Root / Name;
+    std::filesystem::create_directories(PlainDir);
+    std::filesystem::create_directory_symlink(Root / "www", PlainDir / "www");
+    return StartNginx(PlainDir, PlainPort,
+                      "location = /secure { return 302 " + HttpsUrl(TlsPort, "/back") + "; }");
+}
+
 }  // namespace
 
 using HttpsTest = TlsTest;
@@ -164,12 +176,7 @@ TEST_F(HttpsTest, RelocationsGoFromHttpToHttpsAndBack) {
                               "location = /back { return 301 http://localhost:" +
                                   std::to_string(PlainPort) + "/doc.bin; }");
     ASSERT_TRUE(Secure);
-    const std::string PlainDir = (Dir() / "plain").string();
-    std::filesystem::create_directories(PlainDir);
-    std::filesystem::create_directory_symlink(Dir() / "www", PlainDir + "/www");
-    const auto Plain =
-        StartNginx(PlainDir, PlainPort,
-                   "location = /secure { return 302 " + HttpsUrl(TlsPort, "/back") + "; }");
+    const auto Plain = ServePlainSendingToHttps(Dir(), "plain", PlainPort, TlsPort);
     ASSERT_TRUE(Plain);
     TClient C;
     EXPECT_EQ(C.Fetch(HttpUrl(PlainPort, "/secure")), "");
@@ -262,12 +269,7 @@ TEST_F(HttpsTest, ThroughAConnectProxyEverythingWorksAsDirectly) {
                                   std::to_string(PlainPort) + "/doc.bin; }");
     const auto Expired = Serve(&Certs()->Expired, ExpiredPort);
     ASSERT_TRUE(Secure && Expired);
-    const std::string PlainDir = (Dir() / "proxied-plain").string();
-    std::filesystem::create_directories(PlainDir);
-    std::filesystem::create_directory_symlink(Dir() / "www", PlainDir + "/www");
-    const auto Plain =
-        StartNginx(PlainDir, PlainPort,
-                   "location = /secure { return 302 " + HttpsUrl(TlsPort, "/back") + "; }");
+    const auto Plain = ServePlainSendingToHttps(Dir(), "proxied-plain", PlainPort, TlsPort);
     ASSERT_TRUE(Plain);
 
     TClient C;
