@@ -1,0 +1,77 @@
+#pragma once
+// A TLS server on 127.0.0.1 that plays one script with the first client that connects, on a
+// thread of its own. OpenSSL runs over memory buffers and the peer moves the bytes itself, so a
+// script can do what a well-behaved server never does: end without close_notify, stop inside a
+// record, damage a record, put garbage between records, ask for renegotiation, or damage the
+// client's request so that its own OpenSSL answers with a fatal alert.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct ssl_st;
+struct ssl_ctx_st;
+
+class TTlsPeer {
+public:
+    enum TAction : uint8_t {
+        Send,         // Data as records
+        SendCut,      // Data as records, of whose bytes only the first half go out
+        SendDamaged,  // Data as records, the last byte of the last one changed
+        SendRaw,      // Data on the connection, outside any record
+        CloseNotify,  // close_notify
+        Renegotiate,  // a HelloRequest (TLS 1.2), then read the client's answer
+    };
+    struct TStep {
+        TAction Action;
+        std::string Data;
+    };
+    struct TScript {
+        std::vector<TStep> Steps;  // played once the request's header has arrived
+        bool Tls12 = false;        // at most TLS 1.2, which has renegotiation
+        bool DamageRequest = false;
+        // After the steps: close the connection (without close_notify unless a step sent it),
+        // or keep it open until the client closes it.
+        bool KeepOpen = false;
+    };
+
+    TTlsPeer(const std::filesystem::path& Cert, const std::filesystem::path& Key, TScript Script);
+    ~TTlsPeer();
+    TTlsPeer(const TTlsPeer&) = delete;
+    TTlsPeer& operator=(const TTlsPeer&) = delete;
+
+    uint16_t Port() const { return FPort; }
+    // The plaintext the client sent; what went wrong on the peer's side, if anything did.
+    std::string Request() const;
+    std::string Failure() const;
+    bool Finished() const { return FFinished; }
+
+private:
+    void Run();
+    void Play(int Fd);
+    bool Handshake();
+    bool ReadRequest();
+    bool Step(const TStep& S);
+    bool Write(const std::string& Data);
+    bool Flush(bool Cut = false, bool Damage = false);
+    bool SendAll(const std::string& Bytes);
+    bool Feed();
+    void Drain(int Ms);
+    void Note(const std::string& What);
+
+    std::filesystem::path FCert, FKey;
+    TScript FScript;
+    int FListenFd = -1, FFd = -1;
+    uint16_t FPort = 0;
+    ssl_ctx_st* FCtx = nullptr;
+    ssl_st* FSsl = nullptr;
+    std::string FIn;  // received bytes not yet handed to OpenSSL: whole records go in one by one
+    bool FDamageNext = false;
+    std::atomic<bool> FStop{false}, FFinished{false};
+    mutable std::mutex FLock;
+    std::string FRequest, FFailure;
+    std::thread FThread;
+};
