@@ -288,6 +288,10 @@ void THttpCli::SocketSessionClosed(uint16_t Error) {
 // The server's orderly close ends the body, as HTTP/1.0 has it; a connection that ends any
 // other way before the response is whole is a failure, never a document taken as complete.
 void THttpCli::CheckResponseWhole(uint16_t Error) {
+    // A secure session that broke down names its cause, which says more than the connection's end.
+    const auto Cause = [this](const std::string& End) {
+        return FCtrlSocket->TlsFailure().empty() ? End : FCtrlSocket->TlsFailure();
+    };
     if (FPhase == TPhase::Tunnelling) {
         NoteFailure("The proxy closed the connection before it answered the tunnel request",
                     Error);
@@ -295,12 +299,13 @@ void THttpCli::CheckResponseWhole(uint16_t Error) {
         NoteFailure("Connection closed during the secure handshake through the proxy", Error);
     } else if (FPhase == TPhase::Sending || FPhase == TPhase::Header) {
         if (FStatusCode >= 400) return;  // the error status is the request's end
-        NoteFailure(Error != 0 ? "Connection reset before the end of the response header"
-                               : "Connection closed before the end of the response header",
+        NoteFailure(Cause(Error != 0 ? "Connection reset before the end of the response header"
+                                     : "Connection closed before the end of the response header"),
                     Error);
     } else if (FPhase == TPhase::Body) {
         if (Error != 0)
-            NoteFailure("Connection reset after " + std::to_string(FRcvdCount) + " bytes", Error);
+            NoteFailure(Cause("Connection reset after " + std::to_string(FRcvdCount) + " bytes"),
+                        Error);
         else if (FExpectedLength >= 0 && FRcvdCount < FExpectedLength)
             NoteFailure("Connection closed after " + std::to_string(FRcvdCount) + " of " +
                         std::to_string(FExpectedLength) + " bytes");

@@ -207,6 +207,7 @@ TTlsSession::TResult TTlsSession::Handshake() {
 TTlsSession::TResult TTlsSession::Read(void* Buffer, int Size, int& Got) {
     Got = 0;
     if (!FSsl || !FFailure.empty()) return tlsFailed;
+    if (FPeerEnded) return tlsClosed;
     if (Size <= 0) return tlsDone;
     ERR_clear_error();
     size_t N = 0;
@@ -266,20 +267,34 @@ TTlsSession::TResult TTlsSession::Outcome(int Ret) {
             break;
     }
     const unsigned long Error = ERR_peek_last_error();
-    if (!FEstablished) {
-        Fail(HandshakeFailure(Error, Kind));
-    } else if (FSocketError != 0) {
-        Fail("the connection was reset");
-    } else if (ERR_GET_REASON(Error) == SSL_R_UNEXPECTED_EOF_WHILE_READING ||
-               (Kind == SSL_ERROR_SYSCALL && Error == 0)) {
-        Fail("the server ended the connection without closing the secure session, so what came "
-             "may be cut short");
-    } else {
-        const char* Reason = ERR_reason_error_string(Error);
-        Fail(std::string("the secure session broke down (") + (Reason ? Reason : "unknown") + ")");
+    const bool Eof = (Kind == SSL_ERROR_SYSCALL && Error == 0) ||
+                     ERR_GET_REASON(Error) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
+    // A TCP end between records without close_notify ends the data as a plain connection's end
+    // does, as curl has it: most servers speaking HTTP/1.0 end so, a length above tells a body
+    // cut there, and without one the server's end is the body's end, as over plain HTTP. An end
+    // inside a record has lost what the record held.
+    if (FEstablished && FSocketError == 0 && Eof && !HasPending()) {
+        FPeerEnded = true;
+        ERR_clear_error();
+        return tlsClosed;
     }
+    Fail(FEstablished ? SessionFailure(Error, Eof) : HandshakeFailure(Error, Kind));
     ERR_clear_error();
     return tlsFailed;
+}
+
+// The cause carries OpenSSL's own reason, which names the alert or the fault of the record.
+std::string TTlsSession::SessionFailure(unsigned long Error, bool Eof) const {
+    if (FSocketError != 0) return "the connection was reset";
+    const char* Text = ERR_reason_error_string(
+        Eof ? ERR_PACK(ERR_LIB_SSL, 0, SSL_R_UNEXPECTED_EOF_WHILE_READING) : Error);
+    const std::string Reason = std::string("(") + (Text ? Text : "unknown error") + ")";
+    if (Eof) return "the connection ended inside a secure record, so what came is cut short " + Reason;
+    const int Code = ERR_GET_REASON(Error);
+    if (ERR_GET_LIB(Error) == ERR_LIB_SSL && Code >= SSL_AD_REASON_OFFSET &&
+        Code <= SSL_AD_REASON_OFFSET + 255)
+        return "the server ended the secure session with an alert " + Reason;
+    return "the secure session broke down " + Reason;
 }
 
 std::string TTlsSession::HandshakeFailure(unsigned long Error, int Kind) const {

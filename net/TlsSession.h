@@ -16,8 +16,8 @@ struct ssl_st;
 class TTlsSession {
 public:
     // What a step wants next: it is done, it waits for the socket to become readable or
-    // writable, the peer ended the session (close_notify), or the session failed (Failure()
-    // says why).
+    // writable, the peer ended the session (close_notify, or a TCP end between records), or the
+    // session failed (Failure() says why).
     enum TResult { tlsDone, tlsWantRead, tlsWantWrite, tlsClosed, tlsFailed };
 
     // HostName is what the certificate must name: a DNS name (also sent as the server name) or
@@ -63,6 +63,7 @@ private:
     static int BioRead(bio_st* Bio, char* Buffer, int Size);
     static long BioCtrl(bio_st* Bio, int Cmd, long Num, void* Ptr);
     TResult Outcome(int Ret);
+    std::string SessionFailure(unsigned long Error, bool Eof) const;
     void Fail(const std::string& Cause);
     std::string HandshakeFailure(unsigned long Error, int Kind) const;
 
@@ -72,6 +73,7 @@ private:
     std::string FFailure;
     int FSocketError = 0;
     bool FEstablished = false;
+    bool FPeerEnded = false;  // the connection ended between records, without close_notify
     bool FReadWantsWrite = false;
     bool FWriteWantsRead = false;
 };

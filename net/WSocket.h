@@ -250,7 +250,8 @@ private:
     int TlsSend(const char* Data, int Len);
     void TlsReadNotified();
     void TlsWriteNotified();
-    void PostTlsNotification(long Event);
+    void PostTlsNotification(long Event, int Error = 0);
+    int TlsBrokeDown();
     void EndTls();
 
     SOCKET FHSocket = INVALID_SOCKET;

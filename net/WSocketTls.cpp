@@ -58,12 +58,21 @@ void TCustomWSocket::TlsHandshakeEnded(bool Established) {
     if (FTls->HasPending()) PostTlsNotification(FD_READ);
 }
 
-void TCustomWSocket::PostTlsNotification(long Event) {
+void TCustomWSocket::PostTlsNotification(long Event, int Error) {
     bool& Posted = Event == FD_CLOSE ? FTls->Posted.Close : FTls->Posted.Read;
     if (Posted) return;
     Posted = true;
     PostMessageA(FWindowHandle, WM_SOCKET_NOTIFY, FHSocket,
-                 WSAMAKESELECTREPLY(static_cast<int>(Event), 0));
+                 WSAMAKESELECTREPLY(static_cast<int>(Event), Error));
+}
+
+// A session that broke down carries nothing more: the connection closes with the error even
+// while the peer keeps it open. A reset speaks for itself; any other cause is kept for the owner.
+int TCustomWSocket::TlsBrokeDown() {
+    const int Error = FTls->SocketError() != 0 ? FTls->SocketError() : WSAECONNABORTED;
+    if (FTls->SocketError() == 0) FTlsFailure = FTls->Failure();
+    PostTlsNotification(FD_CLOSE, Error);
+    return Error;
 }
 
 // A write that waited for the peer's data goes on first.
@@ -91,8 +100,7 @@ int TCustomWSocket::TlsReceive(void* Buffer, int BufferSize) {
                 PostTlsNotification(FD_CLOSE);
                 return 0;
             case TTlsSession::tlsFailed:
-                FTlsFailure = FTls->Failure();
-                Error = FTls->SocketError() != 0 ? FTls->SocketError() : WSAECONNABORTED;
+                Error = TlsBrokeDown();
                 break;
             case TTlsSession::tlsWantRead:
             case TTlsSession::tlsWantWrite:

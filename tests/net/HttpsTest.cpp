@@ -7,6 +7,7 @@
 
 #include "HttpFixture.h"
 #include "TlsFixture.h"
+#include "support/TlsPeer.h"
 
 namespace {
 
@@ -168,6 +169,74 @@ TEST_F(HttpsTest, AServerThatStallsInTheHandshakeMeetsTheInactivityTimeout) {
     EXPECT_LT(C.Seconds, 5);
     ASSERT_TRUE(PumpUntil([&] { return Staller.Finished(0); }));
     EXPECT_THAT(Staller.Received(0), StartsWith("\x16\x03"));  // a ClientHello went out
+}
+
+// curl (7.88 with OpenSSL 3) takes a body as whole at a close_notify, and at an end of the
+// connection without one between records; with a length, the length decides.
+TEST_F(HttpsTest, TheEndOfTheSecureSessionEndsTheBodyAsCurlTakesIt) {
+    using P = TTlsPeer;
+    const std::string Body = "the whole body\n";
+    const std::string Announced = "HTTP/1.0 200 OK\r\nContent-Length: 15\r\n\r\n";
+    const std::string Unannounced = "HTTP/1.0 200 OK\r\n\r\n";
+    struct TCase {
+        std::string Name;
+        std::vector<P::TStep> Steps;
+        std::string Failure;
+    } Cases[] = {
+        {"whole length, no close_notify", {{P::Send, Announced + Body}}, ""},
+        {"whole length, close_notify", {{P::Send, Announced + Body}, {P::CloseNotify, ""}}, ""},
+        {"short of its length, no close_notify",
+         {{P::Send, "HTTP/1.0 200 OK\r\nContent-Length: 40\r\n\r\n" + Body}},
+         "404 Connection closed after 15 of 40 bytes"},
+        {"no length, close_notify", {{P::Send, Unannounced + Body}, {P::CloseNotify, ""}}, ""},
+        {"no length, no close_notify", {{P::Send, Unannounced + Body}}, ""},
+        {"no length, the connection ends inside a record",
+         {{P::Send, Unannounced + Body}, {P::SendCut, "more of the body"}},
+         "404 Secure connection to localhost failed: the connection ended inside a secure "
+         "record, so what came is cut short (unexpected eof while reading)"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTlsPeer Peer(Certs()->Good.Cert, Certs()->Good.Key, {Case.Steps});
+        TClient C;
+        EXPECT_EQ(C.Fetch(HttpsUrl(Peer.Port(), "/doc.txt")), Case.Failure);
+        EXPECT_EQ(C.Body.Data(), Body);
+        EXPECT_THAT(Peer.Request(), StartsWith("GET /doc.txt HTTP/1.0\r\n"));
+        EXPECT_EQ(Peer.Failure(), "");
+    }
+}
+
+// Each ends the request at once, though the server keeps the connection open, with the reason
+// OpenSSL gives: a fatal alert of the server's, a damaged record, garbage between records, and
+// the server's alert when the client refuses to renegotiate.
+TEST_F(HttpsTest, ASecureSessionThatBreaksDownEndsTheRequestWithOpenSslsReason) {
+    using P = TTlsPeer;
+    const std::string Header = "HTTP/1.0 200 OK\r\n\r\n";
+    struct TCase {
+        P::TScript Script;
+        std::string Reason, PeerFailure;
+    } Cases[] = {
+        {{{}, false, true, true}, "sslv3 alert bad record mac",
+         "request: decryption failed or bad record mac"},
+        {{{{P::Send, Header}, {P::SendDamaged, "body"}}, false, false, true},
+         "decryption failed or bad record mac", ""},
+        {{{{P::Send, Header + "body"}, {P::SendRaw, "garbage, no record"}}, false, false, true},
+         "wrong version number", ""},
+        {{{{P::Send, Header + "body"}, {P::Renegotiate, ""}}, true, false, true},
+         "sslv3 alert handshake failure", "renegotiation: no renegotiation"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason);
+        TTlsPeer Peer(Certs()->Good.Cert, Certs()->Good.Key, Case.Script);
+        TClient C;
+        const std::string Failure = C.Fetch(HttpsUrl(Peer.Port(), "/doc.txt"));
+        EXPECT_THAT(Failure, StartsWith("404 Secure connection to localhost failed: "));
+        EXPECT_THAT(Failure, HasSubstr("(" + Case.Reason + ")"));
+        EXPECT_LT(C.Seconds, 5);
+        EXPECT_EQ(C.Http.State(), httpReady);
+        ASSERT_TRUE(PumpUntil([&] { return Peer.Finished(); }));
+        EXPECT_EQ(Peer.Failure(), Case.PeerFailure);
+    }
 }
 
 TEST_F(HttpsTest, RelocationsGoFromHttpToHttpsAndBack) {

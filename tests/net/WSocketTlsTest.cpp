@@ -5,6 +5,7 @@
 
 #include "SocketTestKit.h"
 #include "TlsFixture.h"
+#include "support/TlsPeer.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ using ::testing::StartsWith;
 
 const TStrings PlainSequence = {"closed>opened", "opened>connecting", "connecting>connected",
                                 "connected>closed"};
+
+const std::string Reply = "HTTP/1.0 200 OK\r\n\r\nbody";
 
 // A component that records its events and gathers what it receives.
 struct TRecordedSocket {
@@ -116,6 +119,36 @@ TEST_F(WSocketTlsTest, TlsBegunOnAConnectionAlreadyMadeConnectsTheSessionAgain) 
                 S.Got.substr(S.Got.size() - Document().size()) == Document());
     TWSocket Idle;
     EXPECT_EQ(Raised([&] { Idle.StartTls(); }), "StartTls: Socket is not connected");
+}
+
+// An end without close_notify between records is a plain end; a session that broke down closes
+// the connection at once with an error, though the server keeps it open, and says why.
+TEST_F(WSocketTlsTest, ASessionThatBreaksDownClosesWithAnErrorAndAnEndWithoutCloseNotifyDoesNot) {
+    using P = TTlsPeer;
+    struct TCase {
+        P::TScript Script;
+        TStrings Events;
+        std::string Failure;
+    } Cases[] = {
+        {{{{P::Send, Reply}}}, {"connected 0", "closed 0"}, ""},
+        {{{{P::Send, Reply}, {P::SendDamaged, "more"}}, false, false, true},
+         {"connected 0", "closed " + std::to_string(WSAECONNABORTED)},
+         "Secure connection to localhost failed: the secure session broke down (decryption "
+         "failed or bad record mac)"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Failure);
+        TTlsPeer Peer(Certs()->Good.Cert, Certs()->Good.Key, Case.Script);
+        TRecordedSocket S;
+        S.Request = GetRequest("/");
+        S.Connect(Peer.Port(), true);
+        ASSERT_TRUE(PumpUntil([&] { return S.Socket.State() == wsClosed; }, 5000));
+        PumpFor(50);
+        EXPECT_EQ(S.Events, Case.Events);
+        EXPECT_EQ(S.States, PlainSequence);
+        EXPECT_EQ(S.Got, Reply);
+        EXPECT_EQ(S.Socket.TlsFailure(), Case.Failure);
+    }
 }
 
 // python's ssl module tells an orderly end (close_notify) from a connection that only stopped.
