@@ -289,7 +289,8 @@ std::string TTlsSession::SessionFailure(unsigned long Error, bool Eof) const {
     const char* Text = ERR_reason_error_string(
         Eof ? ERR_PACK(ERR_LIB_SSL, 0, SSL_R_UNEXPECTED_EOF_WHILE_READING) : Error);
     const std::string Reason = std::string("(") + (Text ? Text : "unknown error") + ")";
-    if (Eof) return "the connection ended inside a secure record, so what came is cut short " + Reason;
+    if (Eof)
+        return "the connection ended inside a secure record, so what came is cut short " + Reason;
     const int Code = ERR_GET_REASON(Error);
     if (ERR_GET_LIB(Error) == ERR_LIB_SSL && Code >= SSL_AD_REASON_OFFSET &&
         Code <= SSL_AD_REASON_OFFSET + 255)

@@ -13,9 +13,9 @@
 
 namespace {
 using TClock = std::chrono::steady_clock;
-constexpr int PollMs = 50;       // how often a waiting peer looks at its stop flag
-constexpr int WaitMs = 10000;    // no wait for the client lasts longer than this
-constexpr int DrainMs = 2000;    // how long a closing peer waits for the client's close
+constexpr int PollMs = 50;     // how often a waiting peer looks at its stop flag
+constexpr int WaitMs = 10000;  // no wait for the client lasts longer than this
+constexpr int DrainMs = 2000;  // how long a closing peer waits for the client's close
 constexpr size_t RecordHeader = 5;
 
 std::string LastSslError() {
