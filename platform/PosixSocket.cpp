@@ -111,18 +111,17 @@ void TPosixSocket::Readable() {
         Update();
         return;
     }
-    if (ReadWaiting) {
-        // The handler has not read yet: stop looking until it does.
+    if (ReadWaiting || CloseSeen) {
+        // The handler has not read yet, or the close is out: stop looking until a recv. The watch
+        // is left on when the close goes out, since the owner nearly always closes the socket
+        // right after FD_CLOSE and switching it off first would cost the loop a wake-up for it.
         ReadParked = true;
         return Update();
     }
-    bool Data = !IsStream;  // an empty datagram is data too
-    if (!Data) {
-        int Count = 0;
-        Data = Posix::BytesReadable(FdValue, &Count) == 0 && Count > 0;
-    }
-    if (!Data) {
-        // Nothing left unread: the peer's close or reset, or a spurious wake-up.
+    // An empty datagram is data too. On a stream one peeked byte tells unread data, the peer's
+    // close or reset and a spurious wake-up apart in a single call, where a count of the readable
+    // bytes would need a second call for the close.
+    if (IsStream) {
         char Byte;
         const long N = Posix::Receive(FdValue, &Byte, 1, false, true);
         if (N == 0) return PeerGone(0);
@@ -186,7 +185,7 @@ void TPosixSocket::Update() {
         Read = Wants(FD_READ) && !ReadParked;
         Write = Wants(FD_WRITE) && WriteArmed;
     } else {
-        Read = Connected && !ReadParked && !CloseSeen && (Wants(FD_READ) || Wants(FD_CLOSE));
+        Read = Connected && !ReadParked && (Wants(FD_READ) || Wants(FD_CLOSE));
         Write = Link == lkConnecting || (Connected && WriteArmed && Wants(FD_WRITE));
         Exception = Connected && !UrgentWaiting && !CloseSeen && Wants(FD_OOB);
     }
