@@ -111,10 +111,8 @@ void TPosixSocket::Readable() {
         Update();
         return;
     }
-    if (ReadWaiting || CloseSeen) {
-        // The handler has not read yet, or the close is out: stop looking until a recv. The watch
-        // is left on when the close goes out, since the owner nearly always closes the socket
-        // right after FD_CLOSE and switching it off first would cost the loop a wake-up for it.
+    if (ReadWaiting) {
+        // The handler has not read yet: stop looking until it does.
         ReadParked = true;
         return Update();
     }
@@ -185,7 +183,7 @@ void TPosixSocket::Update() {
         Read = Wants(FD_READ) && !ReadParked;
         Write = Wants(FD_WRITE) && WriteArmed;
     } else {
-        Read = Connected && !ReadParked && (Wants(FD_READ) || Wants(FD_CLOSE));
+        Read = Connected && !ReadParked && !CloseSeen && (Wants(FD_READ) || Wants(FD_CLOSE));
         Write = Link == lkConnecting || (Connected && WriteArmed && Wants(FD_WRITE));
         Exception = Connected && !UrgentWaiting && !CloseSeen && Wants(FD_OOB);
     }

@@ -13,8 +13,7 @@
 // While a notification waits for its re-enabling call nothing watches for it, so an idle process
 // uses no CPU. Reading is the exception, for at most one wake-up: the watch stays on after FD_READ
 // goes out and is parked only when it fires before the recv, because a handler that reads at once
-// would otherwise switch it off and on again for every notification. After FD_CLOSE it likewise
-// stays on until it fires again, as the owner nearly always closes the socket first.
+// would otherwise switch it off and on again for every notification.
 #include <memory>
 
 #include "platform/FdWatch.h"
