@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "BenchServers.h"
+#include "BenchTargets.h"
 #include "net/HttpProt.h"
 #include "support/TestCertificates.h"
 #include "support/TestServer.h"
@@ -78,7 +79,7 @@ void LargeBodyFromNginx(benchmark::State& State) {
     State.counters["get_MBps"] = MB * N / Get;
     State.counters["loop_MBps"] = MB * N / Loop;
     State.counters["curl_MBps"] = MB * N / Curl;
-    State.counters["get_vs_loop"] = Loop / Get;
+    ReportRatio(State, "get_vs_loop", Loop / Get, 0.95);
     State.counters["get_vs_curl"] = Curl / Get;
 }
 BENCHMARK(LargeBodyFromNginx)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -126,7 +127,7 @@ void IntoMemoryFromPythonServer(benchmark::State& State) {
     const double N = static_cast<double>(State.iterations()), MB = Size / 1048576.0;
     State.counters["get_MBps"] = MB * N / Get;
     State.counters["curl_MBps"] = MB * N / Curl;
-    State.counters["get_vs_curl"] = Curl / Get;
+    ReportRatio(State, "get_vs_curl", Curl / Get, 0.9);
 }
 BENCHMARK(IntoMemoryFromPythonServer)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -162,7 +163,7 @@ void SmallGetsAgainstAb(benchmark::State& State) {
     const double Requests = Count * static_cast<double>(State.iterations());
     State.counters["get_rps"] = Requests / Get;
     State.counters["ab_rps"] = Requests / Ab;
-    State.counters["get_vs_ab"] = Ab / Get;
+    ReportRatio(State, "get_vs_ab", Ab / Get, 1.0);
 }
 BENCHMARK(SmallGetsAgainstAb)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -9,27 +9,16 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "BenchTargets.h"
+#include "ComponentStream.h"
 #include "LoopbackStream.h"
-#include "net/WSocket.h"
 
 namespace {
 // Seconds to receive the whole stream through the component and the message loop.
 double ComponentReceive() {
     TStreamSender Sender;
-    TWSocket Socket;
-    int64_t Got = 0;
-    bool Closed = false;
-    char Buf[8192];
-    Socket.OnDataAvailable = [&](TObject*, uint16_t) {
-        const int N = Socket.Receive(Buf, sizeof Buf);
-        if (N > 0) Got += N;
-    };
-    Socket.OnSessionClosed = [&](TObject*, uint16_t) { Closed = true; };
     const auto Start = std::chrono::steady_clock::now();
-    Socket.SetAddr("127.0.0.1");
-    Socket.SetPort(std::to_string(Sender.Port()));
-    Socket.Connect();
-    while (!Closed) WaitMessage();
+    const int64_t Got = ReceiveThroughComponent(Sender.Port());
     const double Seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     if (Got != StreamBytes) throw std::runtime_error("component: stream incomplete");
@@ -53,7 +42,8 @@ void BM_ReceiveStream(benchmark::State& State) {
     const double MiB = static_cast<double>(StreamBytes) / (1 << 20);
     State.counters["component_MiBps"] = MiB * Iterations / Component;
     State.counters["blocking_MiBps"] = MiB * Iterations / Blocking;
-    State.counters["ratio"] = Blocking / Component;  // component throughput / blocking throughput
+    // component throughput / blocking throughput
+    ReportRatio(State, "ratio", Blocking / Component, 0.95);
 }
 BENCHMARK(BM_ReceiveStream)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace

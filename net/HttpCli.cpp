@@ -201,8 +201,11 @@ void THttpCli::DoRequestSync(THttpRequest Rq) {
     if (FStatusCode >= 400) throw EHttpException(FReasonPhrase, static_cast<uint16_t>(FStatusCode));
 }
 
+// WaitMessage handles what already waits without sleeping, so one call a turn is enough: a
+// ProcessMessages ahead of it cost every turn a second pass of the event loop. The multithreaded
+// pump (PeekMessage's) keeps its pass first.
 void THttpCli::PumpOnce() {
-    PumpPendingMessages(FMultiThreaded);
+    if (FMultiThreaded) PumpPendingMessages(true);
     if (FState != httpReady) WaitMessage();
 }
 

@@ -163,7 +163,10 @@ void TCustomWSocket::SetSendFlags(TSocketSendFlags Value) {
 // only place such exceptions stop, and catches its owners' exceptions itself before they get here.
 // A pass whose last receive of the stream came back short (or at its end) has emptied the socket:
 // asking again would cost a system call per notification to learn nothing, and bytes that come
-// after it are announced by the notification that its receive re-enabled.
+// after it are announced by the notification that its receive re-enabled. A pass whose receive
+// of a plain stream filled its buffer goes round again without asking either: a count of the
+// readable bytes would be a second system call beside every receive of a download, while the
+// next receive finds out as cheaply, at worst with WSAEWOULDBLOCK, which ends the loop.
 void TCustomWSocket::ProcessReadNotification(uint16_t Error) {
     try {
         for (;;) {
@@ -176,7 +179,8 @@ void TCustomWSocket::ProcessReadNotification(uint16_t Error) {
                 return;  // no handler: the bytes wait in the socket
             if (FLastError != 0 || FHSocket == INVALID_SOCKET) return;
             if (FTls && !FTls->Established()) return;  // a handler began TLS: it is the reader now
-            if (FReceivedAll) return;
+            if (FReceivedAll || FReadCount == ReadBefore) return;
+            if (!FTls && !FReadLineActive && FSocketType == SOCK_STREAM) continue;
             uint32_t Count;
             if (!QueryReadable(Count)) {
                 FLastError = Winsock().WSAGetLastError();

@@ -1,9 +1,8 @@
 #pragma once
 // Readiness of one descriptor, watched by the event loop of the thread that made the watch.
 #include <functional>
-#include <memory>
 
-class QSocketNotifier;
+class TFdNotifier;
 
 class TFdWatch {
 public:
@@ -23,9 +22,12 @@ public:
     static bool Possible();
 
 private:
+    friend class TFdNotifier;
     int Fd;
     TActivated OnActivated;
-    // Made when first enabled: most sockets never watch for urgent data, and every notifier the
-    // event loop knows of costs it a wake-up to add and another to remove.
-    std::unique_ptr<QSocketNotifier> Notifiers[3];
+    // Taken when first enabled: most sockets never watch for urgent data, and every notifier the
+    // event loop knows of costs it a wake-up to add and another to remove. A watch that ends
+    // gives its notifiers back to its thread for the next connection, which would otherwise
+    // make and destroy one or two objects of the event loop's for every request.
+    TFdNotifier* Notifiers[3] = {};
 };

@@ -116,13 +116,10 @@ void TPosixSocket::Readable() {
         ReadParked = true;
         return Update();
     }
-    bool Data = !IsStream;  // an empty datagram is data too
-    if (!Data) {
-        int Count = 0;
-        Data = Posix::BytesReadable(FdValue, &Count) == 0 && Count > 0;
-    }
-    if (!Data) {
-        // Nothing left unread: the peer's close or reset, or a spurious wake-up.
+    // An empty datagram is data too. On a stream one peeked byte tells unread data, the peer's
+    // close or reset and a spurious wake-up apart in a single call, where a count of the readable
+    // bytes would need a second call for the close.
+    if (IsStream) {
         char Byte;
         const long N = Posix::Receive(FdValue, &Byte, 1, false, true);
         if (N == 0) return PeerGone(0);

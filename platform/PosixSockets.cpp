@@ -1,7 +1,6 @@
 #include "platform/PosixSockets.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -76,10 +75,10 @@ int Close(int Fd) {
     return ::close(Fd);
 }
 
+// One call where F_GETFL and F_SETFL take two: every connection pays for it.
 int SetNonBlocking(int Fd, bool NonBlocking) {
-    const int Old = ::fcntl(Fd, F_GETFL);
-    if (Old < 0) return -1;
-    return ::fcntl(Fd, F_SETFL, NonBlocking ? (Old | O_NONBLOCK) : (Old & ~O_NONBLOCK));
+    int On = NonBlocking ? 1 : 0;
+    return ::ioctl(Fd, FIONBIO, &On);
 }
 
 int Bind(int Fd, TEndpoint Local) {

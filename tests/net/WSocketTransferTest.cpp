@@ -192,7 +192,9 @@ TEST(WSocketTransfer, HandlerIsCalledWhileBytesRemainReadable) {
 
 // Pieces that arrive apart, read with room to spare: each receive comes back short, ends its
 // notification without asking the library for readable bytes, and the next piece still arrives
-// through a notification of its own, never as an empty call of the handler. A full buffer asks.
+// through a notification of its own, never as an empty call of the handler. A full buffer does
+// not ask either: the handler is offered the socket again, and a socket that the full receive
+// had emptied answers that call with WSAEWOULDBLOCK, which ends the notification.
 TEST(WSocketTransfer, ShortReceiveEndsTheNotificationWithoutAskingForMore) {
     TTestServer Peer;
     Peer.AddScript({"", {"one", "two", "three"}, TTestServer::AwaitPeerClose, 20, true});
@@ -224,7 +226,21 @@ TEST(WSocketTransfer, ShortReceiveEndsTheNotificationWithoutAskingForMore) {
     ASSERT_TRUE(PumpUntil([&] { return Reader.ReadCount() == 150; }));
     PumpFor(20);
     EXPECT_EQ(Sizes, (std::vector<int>{100, 50}));
-    EXPECT_EQ(Counting.Calls(TWinsockCall::ioctlsocket), 1) << "only after the full buffer";
+    EXPECT_EQ(Counting.Calls(TWinsockCall::ioctlsocket), 0);
+
+    TTestServer Exact;
+    Exact.AddScript({"", {std::string(100, 'e')}, TTestServer::AwaitPeerClose});
+    TWSocket Filled;
+    std::vector<std::string> Calls;
+    Filled.OnDataAvailable = [&](TObject*, uint16_t) {
+        char Buf[100];
+        const int N = Filled.Receive(Buf, sizeof Buf);
+        Calls.push_back(std::to_string(N) + (N < 0 ? " " + std::to_string(Filled.LastError()) : ""));
+    };
+    ConnectLoopback(Filled, Exact.PortText());
+    ASSERT_TRUE(PumpUntil([&] { return Filled.ReadCount() == 100; }));
+    PumpFor(20);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"100", "-1 " + std::to_string(WSAEWOULDBLOCK)}));
 }
 
 TEST(WSocketTransfer, HandlerThatReadsNothingIsNotCalledForEver) {
