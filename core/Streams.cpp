@@ -81,9 +81,15 @@ int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
 
 int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
     if (Count <= 0) return 0;
-    const size_t End = static_cast<size_t>(FPosition + Count);
-    if (End > FData.size()) FData.resize(End);
-    std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
+    const size_t Pos = static_cast<size_t>(FPosition);
+    // Appending is the common case (a body arriving): resize would zero-fill every byte first.
+    if (Pos == FData.size()) {
+        FData.append(static_cast<const char*>(Buffer), static_cast<size_t>(Count));
+    } else {
+        const size_t End = Pos + static_cast<size_t>(Count);
+        if (End > FData.size()) FData.resize(End);
+        std::memcpy(FData.data() + Pos, Buffer, static_cast<size_t>(Count));
+    }
     FPosition += Count;
     return Count;
 }
