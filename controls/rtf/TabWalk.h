@@ -13,8 +13,8 @@
 // as walked by every tab before it, which is at least what Qt does.
 class TTabWalk {
 public:
-    // About a third of a second of layout on a loaded machine: some thousand times what a
-    // long word-processor document of tabbed lists and tables needs.
+    // About a third of a second of layout on a loaded machine; one paragraph of 500 lines of two
+    // tabs each still keeps its stops, a bulleted list item spends a piece or two.
     static constexpr size_t KLimit = 1'000'000;
 
     // Counts a run of the paragraph's text in one format; Stops: the paragraph has tab stops of
@@ -25,8 +25,6 @@ public:
     bool Dropped() const { return FDropped; }
     // A new paragraph (or table cell) starts; the last one's walk stays in the document's.
     void NextParagraph();
-    // The walk Qt will make over the paragraphs that kept their stops.
-    size_t Total() const { return FTotal; }
 
 private:
     size_t FTotal = 0;  // the finished paragraphs that kept their stops
