@@ -1,7 +1,8 @@
 // Loading Rich Text Format into the rich-text view: every hostile shape at 100 KB and at 1 MB,
 // with the ratio of the two (about 10 when loading grows linearly), and a 2 MB news bulletin
 // opened in the view beside two yardsticks measured in the same run: the reader alone, and Qt
-// showing the same text as plain text (QTextDocument::setPlainText and its layout).
+// showing the same text as plain text (QTextDocument::setPlainText and its layout); and a long
+// line of tabs with tab stops beside the same line without them.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -146,6 +147,26 @@ void OpenBulletin(benchmark::State& State) {
     }
 }
 BENCHMARK(OpenBulletin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// A line of tabs past the paragraph's own tab stops beside the same line without stops, which Qt
+// lays out at a constant cost a tab: with its stops the line should cost about as much.
+void OpenTabLine(benchmark::State& State) {
+    const std::string WithStops = RtfShape("tabs-past-stops", 1000 * 1000);
+    const std::string Without = RtfShape("tabs", 1000 * 1000);
+    for (auto _ : State) {
+        const double Open = OpenInView(WithStops);
+        const double Yardstick = OpenInView(Without);
+        State.SetIterationTime(Open);
+        State.counters["open_s"] = Open;
+        State.counters["target_s"] = 3;
+        State.counters["without_stops_s"] = Yardstick;
+        std::printf("1 MB line of tabs past its paragraph's tab stops opened (laid out whole): "
+                    "%.3f s, target at most 3 s; yardstick: the same line without tab stops "
+                    "%.3f s\n",
+                    Open, Yardstick);
+    }
+}
+BENCHMARK(OpenTabLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 const bool Registered = [] {
     for (const TRtfShape& Shape : RtfShapes()) {

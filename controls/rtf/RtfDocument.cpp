@@ -218,7 +218,18 @@ void TRtfDocumentBuilder::Text(std::u16string_view Chars, const TRtfTextStyle& S
     size_t Fits = FBudget.Text(Chars.data(), Chars.size(), *FMeasure,
                                TextWidth(Para, ColumnWidth()), LineFactor(Para, FMeasure->Line()));
     FCursor.insertText(BreakableText(Chars.substr(0, Fits)), FLastFormat);
+    CountTabWalk(Chars.substr(0, Fits), Para.TabCount > 0);
     Truncate();
+}
+
+void TRtfDocumentBuilder::CountTabWalk(std::u16string_view Chars, bool Stops) {
+    if (FTabWalk.Run(Chars, Stops)) FCursor.setBlockFormat(Walkable(FCursor.blockFormat()));
+}
+
+// Format less its tab stops once the paragraph's tabs would cost Qt's layout too much with them.
+QTextBlockFormat TRtfDocumentBuilder::Walkable(QTextBlockFormat Format) const {
+    if (FTabWalk.Dropped()) Format.clearProperty(QTextFormat::TabPositions);
+    return Format;
 }
 
 // Documents switch among a few styles over and over; each gets its format and font measure once.
@@ -334,14 +345,14 @@ void TRtfDocumentBuilder::DocumentEnd(const TRtfParaFormat& Para) {
     if (FTruncated) return;
     TrimRows();
     // A last paragraph without its own end still takes the formatting in force.
-    if (!FBreakPending && !FTable) FCursor.setBlockFormat(RtfBlockFormat(Para));
+    if (!FBreakPending && !FTable) FCursor.setBlockFormat(Walkable(RtfBlockFormat(Para)));
 }
 
 // Moves the cursor to where the next content goes: into the current cell, or out of a table.
 // The paragraph's format, unless its block was made with it.
 void TRtfDocumentBuilder::SetBlockFormat(const TRtfParaFormat& Para) {
-    if (FBlockMadeWith && Para == FBlockPara) return;
-    FCursor.setBlockFormat(BlockFormatOf(Para));
+    if (FBlockMadeWith && Para == FBlockPara && !FTabWalk.Dropped()) return;
+    FCursor.setBlockFormat(Walkable(BlockFormatOf(Para)));
 }
 
 // False, placing nothing, when a new cell passes the budget's limit.
@@ -359,6 +370,7 @@ bool TRtfDocumentBuilder::Place(bool InTable, const TRtfParaFormat& Para) {
     if (FBreakPending) {
         // The new paragraph starts with the format of its first content, which is mostly the
         // format it ends with.
+        FTabWalk.NextParagraph();
         FCursor.insertBlock(BlockFormatOf(Para));
         FBlockPara = Para;
         FBlockMadeWith = true;
@@ -427,11 +439,14 @@ void TRtfDocumentBuilder::EnterCell() {
             Cell.setFormat(Format);
         }
         FCursor = Cell.firstCursorPosition();
+        FTabWalk.NextParagraph();
     } else {
-        // Past the widest table kept: the cell's text joins the last cell after a tab.
+        // Past the widest table kept: the cell's text joins the last cell after a tab, and its
+        // paragraph goes on.
         FColumn = FTable->columns() - 1;
         FCursor = FTable->cellAt(FRow, FColumn).lastCursorPosition();
         FCursor.insertText(QStringLiteral("\t"));
+        CountTabWalk(u"\t", !FCursor.blockFormat().tabPositions().isEmpty());
     }
     FInCell = true;
 }
@@ -445,6 +460,7 @@ void TRtfDocumentBuilder::LeaveTable() {
     FRowOpen = false;
     FInCell = false;
     FBreakPending = false;
+    FTabWalk.NextParagraph();
 }
 
 bool LoadRtfDocument(QTextDocument& Document, std::string_view Bytes) {

@@ -8,6 +8,7 @@
 
 #include "controls/rtf/HeightBudget.h"
 #include "controls/rtf/RtfFormat.h"
+#include "controls/rtf/TabWalk.h"
 
 class QTextDocument;
 class QTextTable;
@@ -65,12 +66,15 @@ private:
     TStyleEntry& StyleOf(const TRtfTextStyle& Style);
     const QTextBlockFormat& BlockFormatOf(const TRtfParaFormat& Para);
     QString BreakableText(std::u16string_view Chars);
+    void CountTabWalk(std::u16string_view Chars, bool Stops);
+    QTextBlockFormat Walkable(QTextBlockFormat Format) const;
 
     THeightBudget FBudget;
     std::unordered_map<std::string, TStyleEntry> FStyles;
     TFontMeasure* FMeasure = nullptr;  // the last text's font, for the height of paragraph ends
     bool FTruncated = false;
     size_t FUnbroken = 0;  // characters since the last break opportunity in the paragraph
+    TTabWalk FTabWalk;
 
     TRtfTextStyle FLastStyle;
     QTextCharFormat FLastFormat;

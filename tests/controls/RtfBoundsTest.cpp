@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextTable>
 #include <filesystem>
 
@@ -11,6 +12,7 @@
 #include "controls/RtfShapes.h"
 #include "controls/rtf/HeightBudget.h"
 #include "controls/rtf/PlainText.h"
+#include "controls/rtf/TabWalk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 
@@ -116,6 +118,80 @@ TEST(RtfBounds, LineBreaksInTinyTypeAreChargedTheLineTheLayoutGives) {
     EXPECT_TRUE(Paragraphs(*Doc).endsWith(KNote));
     Doc->setTextWidth(THeightBudget::KMinWidth);
     EXPECT_LT(Doc->documentLayout()->documentSize().height(), 8'000'000);
+}
+
+// What Qt's layout goes over for the tabs of the paragraphs that keep tab stops of their own:
+// every later piece of the paragraph (a tab, or text between tabs and changes of format) for
+// each tab.
+struct TTabsKept {
+    size_t Tabs = 0;       // in the whole document
+    size_t WithStops = 0;  // paragraphs that keep their stops and hold a tab
+    size_t Walk = 0;
+};
+
+TTabsKept TabsKept(const QTextDocument& Doc) {
+    TTabsKept K;
+    for (QTextBlock B = Doc.begin(); B.isValid(); B = B.next()) {
+        const bool Stops = !B.blockFormat().tabPositions().isEmpty();
+        size_t Tabs = 0;
+        for (auto F = B.begin(); !F.atEnd(); ++F) {
+            bool InText = false;
+            for (QChar C : F.fragment().text()) {
+                if (C == u'\t') {
+                    if (Stops) K.Walk += Tabs;
+                    ++Tabs;
+                    InText = false;
+                } else if (!InText) {
+                    if (Stops) K.Walk += Tabs;
+                    InText = true;
+                }
+            }
+        }
+        K.Tabs += Tabs;
+        if (Stops && Tabs > 0) ++K.WithStops;
+    }
+    return K;
+}
+
+std::string Repeated(const std::string& Unit, int Count) {
+    std::string S;
+    for (int I = 0; I < Count; ++I) S += Unit;
+    return S;
+}
+
+TEST(RtfBounds, TabsAtTheirOwnStopsLeaveTheLayoutABoundedWalk) {
+    struct TCase {
+        const char* Name;
+        std::string Rtf;
+        size_t Tabs;
+        size_t WithStops;  // paragraphs left with their stops and a tab
+    };
+    const std::string Stops = "\\tx100\\tx200\\tx300 ";
+    const std::string Row = "\\trowd\\cellx1000\\cellx2000 ";
+    const TCase Cases[] = {
+        {"a line of tabs", "{\\rtf1" + Stops + Repeated("\\tab ", 20000) + "}", 20000, 0},
+        {"words between tabs, changing format",
+         "{\\rtf1" + Stops + Repeated("\\b a\\tab\\b0 b\\tab ", 10000) + "}", 20000, 0},
+        {"then an ordinary paragraph keeps its stops",
+         "{\\rtf1" + Stops + Repeated("\\tab ", 20000) + "\\par a\\tab b\\tab c}", 20002, 1},
+        // Each paragraph is well within the limit, together they are not: the later ones do
+        // without their stops.
+        {"many paragraphs of tabs",
+         "{\\rtf1" + Stops + Repeated(Repeated("\\tab x", 200) + "\\par ", 200) + "}", 40000,
+         TTabWalk::KLimit / (200 * 200)},
+        {"cells past the widest table",
+         "{\\rtf1" + Row + "\\pard\\intbl" + Stops + Repeated("x\\cell ", 20000) + "\\row}",
+         20000 - 64, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Doc = ReadRtf(C.Rtf);
+        const TTabsKept K = TabsKept(*Doc);
+        EXPECT_EQ(K.Tabs, C.Tabs);  // none is lost
+        EXPECT_LE(K.Walk, TTabWalk::KLimit);
+        EXPECT_EQ(K.WithStops, C.WithStops);
+        EXPECT_FALSE(Paragraphs(*Doc).contains(KNote));
+    }
 }
 
 TEST(RtfBounds, PlainTextLongLinesGetBreakOpportunities) {

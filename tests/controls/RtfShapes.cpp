@@ -113,6 +113,9 @@ std::string ColoredRuns(size_t Bytes) {
 std::string TabStops(size_t Bytes) {
     return Repeat("{\\rtf1 ", "\\tx100\\tx200 a\\tab b\\par\\pard ", "}", Bytes);
 }
+std::string TabsPastStops(size_t Bytes) {
+    return Repeat("{\\rtf1\\tx100\\tx200 ", "\\tab ", "}", Bytes);
+}
 std::string Fields(size_t Bytes) {
     return Repeat("{\\rtf1 ", "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}", "}",
                   Bytes);
@@ -183,6 +186,7 @@ const std::vector<TRtfShape>& RtfShapes() {
         {"font-changes", FontChanges},
         {"colored-runs", ColoredRuns},
         {"tab-stops", TabStops},
+        {"tabs-past-stops", TabsPastStops},
         {"fields", Fields},
         {"lists", Lists},
         {"bulletin", RtfBulletin},
