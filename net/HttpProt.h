@@ -253,7 +253,7 @@ private:
     void ProcessHeaderLine();
     void ProcessStatusLine();
     void TakeFieldLine();
-    void TakeLastErrorField();
+    void EndCutErrorHeader();
     // These return why the response is invalid, or empty.
     std::string ActOnField(const std::string& Line);
     std::string ProcessHeaderField(const std::string& Name, const std::string& Value);

@@ -221,10 +221,12 @@ void THttpCli::TakeFieldLine() {
         FailResponse(Fault);
 }
 
-// An error response that ends early (its header cut off, or given up on) keeps its status; its
-// last field is still taken (a 401's challenge), and a fault in it changes nothing.
-void THttpCli::TakeLastErrorField() {
+// An error response whose header ends early (cut off, or given up on) is still the server's
+// answer with its status; its last field is still taken (a 401's challenge), and a fault in it
+// changes nothing.
+void THttpCli::EndCutErrorHeader() {
     ActOnField(std::exchange(FPendingField, std::string()));
+    FServerAnswered = true;
 }
 
 // Name, colon, value with optional blanks on both sides (RFC 9110 section 5.5). A line without a
@@ -335,8 +337,7 @@ void THttpCli::FailTooLarge() {
 void THttpCli::ErrorGraceExpired() {
     KillTimer(FHandle, HTTP_ERROR_GRACE_TIMER);
     if ((FPhase != TPhase::Header && FPhase != TPhase::Sending) || FStatusCode < 400) return;
-    TakeLastErrorField();
-    FServerAnswered = true;
+    EndCutErrorHeader();
     EndConnection();
 }
 

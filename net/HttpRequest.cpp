@@ -108,9 +108,10 @@ void THttpCli::AimRequest() {
 // would wrap a large one or look letters up as a service name; a host because it stands in the
 // request's lines as it is.
 std::string THttpCli::AimingFault() const {
+    // The URL's port may be left out; the one to connect to is the default then.
     for (const std::string* Port : {&FHostPort, &FConnectPort})
-        if (!(Port->empty() && Port == &FHostPort) && !IsPortNumber(*Port))
-            return "Invalid port number (" + Printable(*Port) + ")";
+        if (Port == &FConnectPort || !Port->empty())
+            if (!IsPortNumber(*Port)) return "Invalid port number (" + Printable(*Port) + ")";
     for (const std::string* Host : {&FHostname, &FConnectHost})
         if (!IsPlainHostName(*Host)) return "Invalid host name (" + Printable(*Host) + ")";
     return {};
@@ -317,7 +318,7 @@ void THttpCli::CheckResponseWhole(uint16_t Error) {
     } else if (FPhase == TPhase::Handshaking) {
         NoteFailure("Connection closed during the secure handshake through the proxy", Error);
     } else if (FPhase == TPhase::Sending || FPhase == TPhase::Header) {
-        if (FStatusCode >= 400) return TakeLastErrorField();  // the error status is the end
+        if (FStatusCode >= 400) return EndCutErrorHeader();  // the error status is the end
         NoteFailure(Error != 0 ? "Connection reset before the end of the response header"
                                : "Connection closed before the end of the response header",
                     Error);

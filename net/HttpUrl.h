@@ -1,6 +1,7 @@
 #pragma once
 // Text routines of the HTTP client: URL splitting, the local document name, the date and Base64
-// forms of the request header. Byte strings throughout; nothing is decoded or validated.
+// forms of the request header, the checks of a port and a host. Byte strings throughout; nothing
+// is decoded, and splitting validates nothing (the client checks the parts it is about to use).
 #include <string>
 
 // The six parts of a URL, each empty when the URL does not give it. The port stays text; the path
