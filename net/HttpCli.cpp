@@ -122,6 +122,10 @@ LRESULT THttpCli::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
             if (FHandlerError) std::rethrow_exception(std::exchange(FHandlerError, nullptr));
             return 0;
         case WM_TIMER:
+            if (WParam == HTTP_ERROR_GRACE_TIMER) {
+                ErrorGraceExpired();
+                return 0;
+            }
             if (WParam != HTTP_TIMEOUT_TIMER) break;
             TimerExpired();
             return 0;
@@ -176,7 +180,9 @@ void THttpCli::NoteActivity() {
 }
 
 void THttpCli::StopTimer() {
-    if (FHandle) KillTimer(FHandle, HTTP_TIMEOUT_TIMER);
+    if (!FHandle) return;
+    KillTimer(FHandle, HTTP_TIMEOUT_TIMER);
+    KillTimer(FHandle, HTTP_ERROR_GRACE_TIMER);
 }
 
 // The timer is armed once per quiet period rather than restarted on every notification: each

@@ -51,6 +51,8 @@ constexpr UINT WM_HTTP_RELOCATE = WM_USER + 3;
 constexpr UINT WM_HTTP_HANDLER_ERROR = WM_USER + 4;
 // The inactivity timer; it arrives as WM_TIMER, apart from the private messages.
 constexpr UINT_PTR HTTP_TIMEOUT_TIMER = 1;
+// The end of the time an error response's header is given to arrive whole (ErrorHeaderGraceMs).
+constexpr UINT_PTR HTTP_ERROR_GRACE_TIMER = 2;
 
 class THttpCli : public TComponent {
 public:
@@ -62,6 +64,10 @@ public:
     // Header bytes taken within one request before it fails: each line keeps the connection
     // busy, so without a bound an endless header would grow RcvdHeader for ever.
     static constexpr int32_t MaxHeaderBytes = 1024 * 1024;
+    // After an error status line the rest of its header (a 401's challenges) is read only for
+    // this long: a server that sends the status and then holds the connection must not keep
+    // the request waiting for the whole inactivity timeout.
+    static constexpr UINT ErrorHeaderGraceMs = 2000;
     // The Error of OnRequestDone (and EHttpException's code) when Abort ended the request, and
     // when an owner's handler raised inside a notification and so ended it.
     static constexpr uint16_t AbortedError = 3;
@@ -220,6 +226,7 @@ private:
     void NoteFailure(const std::string& Reason, uint16_t DoneError = 0);
     void CheckResponseWhole(uint16_t Error);
     void AimRequest();
+    std::string AimingFault() const;
     std::string Authority() const;
     bool Secure() const;
     const char* DefaultPort() const;
@@ -245,8 +252,14 @@ private:
     void CutLines();
     void ProcessHeaderLine();
     void ProcessStatusLine();
-    void ProcessHeaderField(const std::string& Name, const std::string& Value);
+    void TakeFieldLine();
+    void EndCutErrorHeader();
+    // These return why the response is invalid, or empty.
+    std::string ActOnField(const std::string& Line);
+    std::string ProcessHeaderField(const std::string& Name, const std::string& Value);
+    std::string TakeContentLength(const std::string& Value);
     void EndOfHeader();
+    void ErrorGraceExpired();
     void ProcessBodyData();
     void DeliverBody(const char* Data, int32_t Len);
     bool Relocate(const std::string& Location);
@@ -298,6 +311,12 @@ private:
     int32_t FRcvCnt = 0;
     std::string FLastLine;
     int32_t FHeaderLineCount = 0;
+    // Lines of the response being read (interim ones each start again at 0): its first is its
+    // status line, and no other line is.
+    int32_t FResponseLines = 0;
+    // The latest field line, acted upon once the next line shows it is not continued (a line
+    // that starts with a blank continues it, joined with one space).
+    std::string FPendingField;
     int32_t FHeaderBytes = 0;
     int32_t FDocChunkCount = 0;
     // The value of the current reply's location line; a relocation is pending while it is set.

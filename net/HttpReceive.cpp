@@ -9,23 +9,73 @@
 
 namespace {
 
-bool IsStatusLine(const std::string& Line) {
-    return Line.compare(0, 8, "HTTP/1.0") == 0 || Line.compare(0, 8, "HTTP/1.1") == 0;
+constexpr const char* Blanks = " \t";  // optional white space around a field's value
+
+std::string TrimBlanks(const std::string& Text) {
+    const size_t First = Text.find_first_not_of(Blanks);
+    if (First == std::string::npos) return {};
+    return Text.substr(First, Text.find_last_not_of(Blanks) - First + 1);
 }
 
-// Decimal digits, optionally surrounded by blanks, that fit 63 bits.
-bool ParseNumber(const std::string& Text, int64_t& Value) {
-    const size_t First = Text.find_first_not_of(" \t");
-    const size_t Last = Text.find_last_not_of(" \t");
-    if (First == std::string::npos) return false;
+bool IsDigit(char C) {
+    return std::isdigit(static_cast<unsigned char>(C)) != 0;
+}
+
+// One or more decimal digits, nothing else, that fit 63 bits.
+bool ParseDigits(const std::string& Text, int64_t& Value) {
+    if (Text.empty() || !std::all_of(Text.begin(), Text.end(), IsDigit)) return false;
     int64_t N = 0;
-    for (size_t I = First; I <= Last; ++I) {
-        if (!std::isdigit(static_cast<unsigned char>(Text[I]))) return false;
-        if (N > (INT64_MAX - 9) / 10) return false;
-        N = N * 10 + (Text[I] - '0');
+    for (const char C : Text) {
+        if (N > (INT64_MAX - (C - '0')) / 10) return false;
+        N = N * 10 + (C - '0');
     }
     Value = N;
     return true;
+}
+
+// "HTTP/1.x NNN reason": major version 1 with any minor digit (a later minor version is read as
+// the latest one known, RFC 9110 section 2.5), a code of three digits from 100 to 599, then the
+// end of the line or a space and the reason, which may be empty. Returns why the line is no
+// status line, or empty.
+std::string ParseStatusLine(const std::string& Line, int32_t& Code, std::string& Reason) {
+    if (Line.compare(0, 5, "HTTP/") != 0) return "no status line";
+    const std::string Version = Line.substr(0, Line.find(' '));
+    if (Version.size() != 8 || Version.compare(5, 2, "1.") != 0 || !IsDigit(Version[7]))
+        return "unsupported version (" + Printable(Version, 16) + ")";
+    const std::string CodeText = Line.substr(std::min<size_t>(9, Line.size()), 3);
+    int64_t Value = 0;
+    if (CodeText.size() < 3 || !ParseDigits(CodeText, Value) || Value < 100 || Value > 599 ||
+        (Line.size() > 12 && Line[12] != ' '))
+        return "invalid status code";
+    Code = static_cast<int32_t>(Value);
+    Reason = Line.size() > 13 ? Line.substr(13) : "";
+    return {};
+}
+
+// A Content-Length value: digits, or a list of the same digits repeated (RFC 9110 section 8.6
+// lets a recipient take that as the one length). Returns why it is no length, or empty.
+std::string ParseContentLength(const std::string& Value, int64_t& Length) {
+    int64_t First = -1;
+    size_t From = 0;
+    while (true) {
+        const size_t Comma = Value.find(',', From);
+        int64_t N = 0;
+        if (!ParseDigits(TrimBlanks(Value.substr(From, Comma - From)), N))
+            return "Content-Length is no length (" + Printable(Value) + ")";
+        if (First >= 0 && N != First)
+            return "different Content-Lengths (" + Printable(Value) + ")";
+        First = N;
+        if (Comma == std::string::npos) break;
+        From = Comma + 1;
+    }
+    Length = First;
+    return {};
+}
+
+// The fields whose values the client acts upon.
+bool IsActedUpon(const std::string& Name) {
+    return Name == "location" || Name == "content-length" || Name == "content-type" ||
+           Name == "www-authenticate";
 }
 
 // An absolute URL names its server: a scheme or a network-path leader, and a host.
@@ -34,9 +84,9 @@ bool NamesServer(const std::string& Location, const TUrlParts& Url) {
            (Location.find("://") != std::string::npos || Location.compare(0, 2, "//") == 0);
 }
 
-// Responses that never carry a body, whatever length their header announces.
+// Final responses that never carry a body, whatever length their header announces.
 bool HasNoBody(THttpRequest Rq, int32_t Status) {
-    return Rq == httpHead || (Status >= 100 && Status < 200) || Status == 204 || Status == 304;
+    return Rq == httpHead || Status == 204 || Status == 304;
 }
 
 }  // namespace
@@ -104,6 +154,7 @@ void THttpCli::ProcessHeaderLine() {
     if (FHeaderLineCount == 0) TriggerHeaderBegin();
     ++FHeaderLineCount;
     if (FLastLine.empty()) {
+        if (FResponseLines == 0) return FailResponse("Invalid HTTP response: no status line");
         EndOfHeader();
         return;
     }
@@ -113,12 +164,11 @@ void THttpCli::ProcessHeaderLine() {
     if (FLastLine.find('\0') != std::string::npos)
         return FailResponse("Invalid HTTP response (a zero byte in its header)");
     FRcvdHeader.Add(FLastLine);
-    if (IsStatusLine(FLastLine)) {
+    if (FResponseLines++ == 0)
         ProcessStatusLine();
-    } else if (const size_t Colon = FLastLine.find(':'); Colon != std::string::npos) {
-        ProcessHeaderField(LowerCase(FLastLine.substr(0, Colon)),
-                           Colon + 2 < FLastLine.size() ? FLastLine.substr(Colon + 2) : "");
-    }
+    else
+        TakeFieldLine();
+    if (FPhase != TPhase::Header && FPhase != TPhase::Sending) return;  // the line ended it
     if (OnHeaderData) OnHeaderData(this);
 }
 
@@ -129,9 +179,8 @@ void THttpCli::ProcessTunnelLine() {
     if (FHeaderBytes > MaxHeaderBytes)
         return FailResponse("The proxy's answer to the tunnel request is too long");
     if (FHeaderLineCount++ > 0) return;
-    if (!IsStatusLine(FLastLine))
+    if (!ParseStatusLine(FLastLine, FStatusCode, FReasonPhrase).empty())
         return FailResponse("Invalid answer from the proxy to the tunnel request");
-    ProcessStatusLine();
 }
 
 void THttpCli::EndOfTunnelAnswer() {
@@ -149,41 +198,93 @@ void THttpCli::EndOfTunnelAnswer() {
     FCtrlSocket->StartTls();
 }
 
+// Only the first line of a response is its status line; a later line that looks like one is a
+// line of its header like any other.
 void THttpCli::ProcessStatusLine() {
-    int64_t Code = 0;
-    const std::string CodeText = FLastLine.substr(std::min<size_t>(9, FLastLine.size()), 3);
-    const bool Digits =
-        !CodeText.empty() && std::all_of(CodeText.begin(), CodeText.end(), [](char C) {
-            return std::isdigit(static_cast<unsigned char>(C));
-        });
-    if (!Digits || !ParseNumber(CodeText, Code)) {
-        FailResponse("Invalid status code in HTTP response");
-        return;
-    }
-    FStatusCode = static_cast<int32_t>(Code);
-    FReasonPhrase = FLastLine.size() > 13 ? FLastLine.substr(13) : "";
+    if (const std::string Fault = ParseStatusLine(FLastLine, FStatusCode, FReasonPhrase);
+        !Fault.empty())
+        return FailResponse("Invalid HTTP response: " + Fault);
+    // The connection would go on in another protocol, which this client never asks for.
+    if (FStatusCode == 101) return FailResponse("Invalid HTTP response: a switch of protocols");
+    if (FStatusCode >= 400) SetTimer(FHandle, HTTP_ERROR_GRACE_TIMER, ErrorHeaderGraceMs);
 }
 
-void THttpCli::ProcessHeaderField(const std::string& Name, const std::string& Value) {
+// A field is acted upon once the next line shows whether it goes on (obsolete line folding,
+// which RFC 9112 section 5.2 has a client read as one space).
+void THttpCli::TakeFieldLine() {
+    if (FLastLine.find_first_of(Blanks) == 0) {
+        if (!FPendingField.empty()) FPendingField += " " + TrimBlanks(FLastLine);
+        return;
+    }
+    if (const std::string Fault = ActOnField(std::exchange(FPendingField, FLastLine));
+        !Fault.empty())
+        FailResponse(Fault);
+}
+
+// An error response whose header ends early (cut off, or given up on) is still the server's
+// answer with its status; its last field is still taken (a 401's challenge), and a fault in it
+// changes nothing.
+void THttpCli::EndCutErrorHeader() {
+    ActOnField(std::exchange(FPendingField, std::string()));
+    FServerAnswered = true;
+}
+
+// Name, colon, value with optional blanks on both sides (RFC 9110 section 5.5). A line without a
+// colon is only recorded; an interim response's fields say nothing of the final one. Returns why
+// the response is invalid, or empty.
+std::string THttpCli::ActOnField(const std::string& Line) {
+    const size_t Colon = Line.find(':');
+    if (Colon == std::string::npos || FStatusCode < 200) return {};
+    const std::string Name = LowerCase(Line.substr(0, Colon));
+    if (Name.find_first_of(Blanks) != std::string::npos) {
+        // No blank may stand before the colon; a length or a place read past one is not trusted.
+        return IsActedUpon(TrimBlanks(Name))
+                   ? "Invalid HTTP response: a blank in the field name (" + Printable(Name) + ")"
+                   : std::string();
+    }
+    return ProcessHeaderField(Name, TrimBlanks(Line.substr(Colon + 1)));
+}
+
+std::string THttpCli::ProcessHeaderField(const std::string& Name, const std::string& Value) {
     if (Name == "location") {
         if (!Value.empty()) FLocation = Value;  // an empty one names nowhere to go
     } else if (Name == "content-length") {
-        // A bad value is ignored; a good one tells a cut-short body from a whole one.
-        if (ParseNumber(Value, FContentLength)) FExpectedLength = FContentLength;
+        return TakeContentLength(Value);
     } else if (Name == "content-type") {
         FContentType = Value;
     } else if (Name == "www-authenticate") {
         FAuthChallenges.Add(Value);
     }
+    return {};
+}
+
+// The length tells a cut-short body from a whole one, so only a plain one is trusted: anything
+// else, or two that differ, fails the response rather than leave a short body undetected.
+std::string THttpCli::TakeContentLength(const std::string& Value) {
+    int64_t Length = 0;
+    std::string Fault = ParseContentLength(Value, Length);
+    if (Fault.empty() && FExpectedLength >= 0 && Length != FExpectedLength)
+        Fault = "different Content-Lengths (" + std::to_string(FExpectedLength) + ", " +
+                std::to_string(Length) + ")";
+    if (!Fault.empty()) return "Invalid HTTP response: " + Fault;
+    FContentLength = FExpectedLength = Length;
+    return {};
 }
 
 void THttpCli::EndOfHeader() {
+    if (const std::string Fault = ActOnField(std::exchange(FPendingField, std::string()));
+        !Fault.empty())
+        return FailResponse(Fault);
+    if (FStatusCode < 200) {
+        FResponseLines = 0;  // an interim response: the final one follows on the same connection
+        return;
+    }
     FServerAnswered = FLocation.empty() || FStatusCode >= 400;
     // The whole header is read first, so that a 401's challenges reach AuthChallenges; the
     // error's body is no document.
     if (FStatusCode >= 400) {
-        DropReceived();
-        CloseSocket();
+        KillTimer(FHandle, HTTP_ERROR_GRACE_TIMER);
+        EndConnection();
         return;
     }
     if (!FLocation.empty()) return StartRelocation();
@@ -191,13 +292,15 @@ void THttpCli::EndOfHeader() {
     // the document opens as one; any other content keeps the name the URL gave.
     if (LowerCase(ExtractFileExt(FDocName)) == ".exe" && FContentType == "text/html")
         ReplaceExt(FDocName, "htm");
-    if (HasNoBody(FRequestType, FStatusCode)) FExpectedLength = -1;
+    const bool NoBody = HasNoBody(FRequestType, FStatusCode);
+    if (NoBody) FExpectedLength = -1;
     if (FMaxBodySize > 0 && FExpectedLength > FMaxBodySize) return FailTooLarge();
     SetState(httpWaitingBody);
     SetPhase(TPhase::Body);
     TriggerHeaderEnd();
-    if (FRequestType == httpHead) {
-        // Some servers send the body with a HEAD reply all the same: it is no document.
+    if (NoBody) {
+        // The response ends with its header; what a server sends after it all the same (a body
+        // with a HEAD reply) is no document.
         DropReceived();
         if (FCtrlSocket->State() != wsClosed) CloseSocket();
         return;
@@ -228,6 +331,14 @@ void THttpCli::FailTooLarge() {
                  (FMaxBodySize % MiB == 0 ? std::to_string(FMaxBodySize / MiB) + " MiB"
                                           : std::to_string(FMaxBodySize) + " bytes") +
                  ")");
+}
+
+// The error header has not ended within its grace: the request ends with the status it has.
+void THttpCli::ErrorGraceExpired() {
+    KillTimer(FHandle, HTTP_ERROR_GRACE_TIMER);
+    if ((FPhase != TPhase::Header && FPhase != TPhase::Sending) || FStatusCode < 400) return;
+    EndCutErrorHeader();
+    EndConnection();
 }
 
 void THttpCli::FailResponse(const std::string& Reason) {
@@ -273,6 +384,10 @@ bool THttpCli::Relocate(const std::string& Location) {
         FUrlPath = ResolveRelativePath(FUrlPath, Target);
     }
     AimRequest();
+    if (const std::string Fault = AimingFault(); !Fault.empty()) {
+        FailResponse("Relocation refused: " + Fault);
+        return false;
+    }
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string_view>
 
 #include "core/Text.h"
 #include "net/HttpProt.h"
@@ -29,6 +30,11 @@ void THttpCli::DoRequestAsync(THttpRequest Rq) {
         FSendStart = Rq == httpPost ? FSendStream->Position() : 0;
         SplitRequestUrl();
         SetPhase(TPhase::Connecting);
+        if (const std::string Fault = AimingFault(); !Fault.empty()) {
+            NoteFailure(Fault);
+            EndConnection();
+            return;
+        }
         StartDnsLookup();
     } catch (...) {
         BecomeReadyAfterFailedStart();
@@ -96,6 +102,19 @@ void THttpCli::AimRequest() {
     const TUrlParts ProxyUrl = ParseURL(FProxy);
     FConnectHost = ProxyUrl.Host;
     FConnectPort = ProxyUrl.Port.empty() ? FProxyPort : ProxyUrl.Port;
+}
+
+// Why the request cannot go where it is aimed, or empty. A port is checked here because the socket
+// would wrap a large one or look letters up as a service name; a host because it stands in the
+// request's lines as it is.
+std::string THttpCli::AimingFault() const {
+    // The URL's port may be left out; the one to connect to is the default then.
+    for (const std::string* Port : {&FHostPort, &FConnectPort})
+        if (Port == &FConnectPort || !Port->empty())
+            if (!IsPortNumber(*Port)) return "Invalid port number (" + Printable(*Port) + ")";
+    for (const std::string* Host : {&FHostname, &FConnectHost})
+        if (!IsPlainHostName(*Host)) return "Invalid host name (" + Printable(*Host) + ")";
+    return {};
 }
 
 void THttpCli::StartDnsLookup() {
@@ -168,6 +187,8 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
         FExpectedLength = -1;
         FReceiveError = 0;
         FLocation.clear();
+        FResponseLines = 0;
+        FPendingField.clear();
         SetState(httpWaitingHeader);
         SetPhase(FRequestType == httpPost ? TPhase::Sending : TPhase::Header);
         switch (FRequestType) {
@@ -187,16 +208,19 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
             case httpNone:
                 break;
         }
-    } catch (...) {
-        try {
-            CloseSocket();
-        } catch (...) {
-        }
-        SocketSessionClosed(0);  // in case no open connection was left to notify
+    } catch (const std::exception& E) {
+        NoteFailure(E.what());
+        EndConnection();
     }
 }
 
+// The last guard of the request's lines: a CR, LF or NUL in a value would end a line early and
+// let the rest be read as lines of its own.
 void THttpCli::SendCommand(const std::string& Cmd) {
+    if (Cmd.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+        throw EHttpException(
+            "Invalid character in the request (" + Cmd.substr(0, Cmd.find_first_of(": ")) + ")",
+            1);
     if (OnCommand) OnCommand(this, Cmd);
     FRequestStream.WriteBuffer(Cmd.data(), static_cast<int64_t>(Cmd.size()));
     FRequestStream.WriteBuffer("\r\n", 2);
@@ -298,7 +322,7 @@ void THttpCli::CheckResponseWhole(uint16_t Error) {
     } else if (FPhase == TPhase::Handshaking) {
         NoteFailure("Connection closed during the secure handshake through the proxy", Error);
     } else if (FPhase == TPhase::Sending || FPhase == TPhase::Header) {
-        if (FStatusCode >= 400) return;  // the error status is the request's end
+        if (FStatusCode >= 400) return EndCutErrorHeader();  // the error status is the end
         NoteFailure(Cause(Error != 0 ? "Connection reset before the end of the response header"
                                      : "Connection closed before the end of the response header"),
                     Error);

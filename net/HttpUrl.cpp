@@ -240,6 +240,31 @@ std::string ResolveRelativePath(const std::string& BasePath, const std::string& 
     return RemoveDotSegments(Merged) + Query;
 }
 
+bool IsPortNumber(const std::string& Port) {
+    if (Port.empty()) return false;
+    int32_t Value = 0;
+    for (const char C : Port) {
+        if (!std::isdigit(static_cast<unsigned char>(C))) return false;
+        Value = Value * 10 + (C - '0');
+        if (Value > 65535) return false;
+    }
+    return Value >= 1;
+}
+
+bool IsPlainHostName(const std::string& Host) {
+    return std::none_of(Host.begin(), Host.end(), [](char Ch) {
+        const auto C = static_cast<unsigned char>(Ch);
+        return C <= 0x20 || C == 0x7F;
+    });
+}
+
+std::string Printable(const std::string& Text, size_t Max) {
+    std::string Out = Text.substr(0, Max);
+    for (char& Ch : Out)
+        if (const auto C = static_cast<unsigned char>(Ch); C < 0x20 || C >= 0x7F) Ch = '?';
+    return Text.size() > Max ? Out + "..." : Out;
+}
+
 std::string EncodeRequestTarget(const std::string& Target) {
     static const char Hex[] = "0123456789ABCDEF";
     std::string Out;

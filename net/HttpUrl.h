@@ -1,6 +1,7 @@
 #pragma once
 // Text routines of the HTTP client: URL splitting, the local document name, the date and Base64
-// forms of the request header. Byte strings throughout; nothing is decoded or validated.
+// forms of the request header, the checks of a port and a host. Byte strings throughout; nothing
+// is decoded, and splitting validates nothing (the client checks the parts it is about to use).
 #include <string>
 
 // The six parts of a URL, each empty when the URL does not give it. The port stays text; the path
@@ -44,6 +45,18 @@ std::string ResolveRelativePath(const std::string& BasePath, const std::string& 
 
 // RFC 3986 section 5.2.4: "a/./b/../c" becomes "a/c"; never climbs above the root.
 std::string RemoveDotSegments(const std::string& Path);
+
+// True for a port as a URL may name it: decimal digits only, of a value from 1 to 65535. Anything
+// else the socket would wrap ("74267" is 8731) or look up as a service name.
+bool IsPortNumber(const std::string& Port);
+
+// True when a host name may stand in a request's lines as it is: no space, no control byte (CR,
+// LF and NUL above all), no DEL. A host is never encoded, only refused.
+bool IsPlainHostName(const std::string& Host);
+
+// Text from the network or a URL as an error message may quote it: at most Max bytes, every byte
+// outside printable ASCII shown as "?", so that no message carries a line end or a control.
+std::string Printable(const std::string& Text, size_t Max = 40);
 
 // A request target as it may stand in a request line: spaces, control bytes, bytes of 0x80 and
 // above, '"', '<' and '>' percent-encoded; every other byte, '%' included, left as it is.

@@ -49,15 +49,23 @@ TEST_F(HttpTest, AConnectThatRaisesReportsTheSocketsLastError) {
     ExpectReadyFor(Http, Server);
 }
 
-TEST_F(HttpTest, APortTheSocketRefusesEndsLikeAFailedConnect) {
-    // The socket refuses before connecting, so its last error is an older one (none here).
-    Http.SetURL("http://127.0.0.1:no-such-service/");
-    RunAsync(httpGet);
-    const int32_t Err = Http.CtrlSocket().LastError();
-    EXPECT_EQ(Http.StatusCode(), 404);
-    EXPECT_EQ(Http.ReasonPhrase(),
-              "can't connect: " + SocketErrorText(Err) + " (Error #" + std::to_string(Err) + ")");
-    EXPECT_EQ(DoneError, static_cast<uint16_t>(Err));
+TEST_F(HttpTest, APortThatIsNoPortNumberIsRefusedBeforeAnyConnection) {
+    // The socket would wrap a large port (74267 is 8731) and look letters up as a service name.
+    const std::string Ports[] = {"74267", "65536", "0", "-1", "+80", "8o", "http", "no-such-service"};
+    for (const auto& Port : Ports) {
+        Http.SetURL("http://127.0.0.1:" + Port + "/");
+        RunAsync(httpGet);
+        EXPECT_EQ(Http.ReasonPhrase(), "Invalid port number (" + Port + ")");
+        EXPECT_EQ(Http.StatusCode(), 404);
+        EXPECT_EQ(DoneError, 0);
+    }
+    // The proxy's port too, where the URL of the proxy names none.
+    Http.SetProxy("127.0.0.1");
+    Http.SetProxyPort("99999");
+    Http.SetURL(UrlOf(Server, "/"));
+    EXPECT_EQ(GetFailure(Http), "404 Invalid port number (99999)");
+    Http.SetProxy("");
+    EXPECT_EQ(Server.Connections(), 0);
     ExpectReadyFor(Http, Server);
 }
 
@@ -126,8 +134,8 @@ TEST_F(HttpTest, ASecondGetFromAHandlerIsRefusedAndTheFirstGoesOn) {
 
 TEST_F(HttpTest, MalformedResponsesEndAsLocalFailures) {
     const std::pair<std::string, std::string> Cases[] = {
-        {"HTTP/1.0 2x0 OK\r\n\r\nbody", "404 Invalid status code in HTTP response"},
-        {"HTTP/1.0\r\n\r\nbody", "404 Invalid status code in HTTP response"},
+        {"HTTP/1.0 2x0 OK\r\n\r\nbody", "404 Invalid HTTP response: invalid status code"},
+        {"HTTP/1.0\r\n\r\nbody", "404 Invalid HTTP response: invalid status code"},
         {"HTTP/1.0 200 OK\r\nX-Long: " + std::string(9000, 'a') + "\r\n\r\nbody",
          "404 HTTP header line too long"},
     };
@@ -152,12 +160,12 @@ TEST_F(HttpTest, AHeaderThatNeverEndsIsCutOffAtItsLimit) {
     ExpectReadyFor(Http, Server);
 }
 
-TEST_F(HttpTest, AContentLengthThatIsNoNumberIsIgnored) {
+TEST_F(HttpTest, AContentLengthThatIsNoNumberFailsTheResponse) {
     Server.AddScript(Reply("HTTP/1.0 200 OK\r\nContent-Length: many\r\n\r\nbody"));
     Http.SetURL(UrlOf(Server, "/"));
-    EXPECT_EQ(GetFailure(Http), "");
+    EXPECT_EQ(GetFailure(Http), "404 Invalid HTTP response: Content-Length is no length (many)");
     EXPECT_EQ(Http.ContentLength(), 0);
-    EXPECT_EQ(Body.Data(), "body");
+    EXPECT_EQ(Body.Data(), "");
 }
 
 TEST_F(HttpTest, ASilentServerTimesOut) {

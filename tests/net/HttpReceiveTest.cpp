@@ -74,11 +74,11 @@ TEST_F(HttpTest, HeaderFieldsActedUpon) {
     EXPECT_EQ(Body.Data(), "body");
 }
 
-TEST_F(HttpTest, AResponseWithoutAStatusLineStillDeliversItsBody) {
+TEST_F(HttpTest, ALaterMinorVersionIsReadAsHttp11) {
     Server.AddScript(Reply("HTTP/1.2 200 OK\r\n\r\nbody"));
     Http.SetURL(UrlOf(Server, "/"));
     EXPECT_EQ(GetFailure(Http), "");
-    EXPECT_EQ(Http.StatusCode(), 0);
+    EXPECT_EQ(Http.StatusCode(), 200);
     EXPECT_EQ(Body.Data(), "body");
 }
 

@@ -125,7 +125,7 @@ TEST_F(HttpTest, ARelocationToAnotherProtocolEndsTheRequestWithoutASecondOne) {
 }
 
 TEST_F(HttpTest, AnEmptyLocationIsIgnored) {
-    const std::string Lines[] = {"Location: ", "Location:x", "Location:"};
+    const std::string Lines[] = {"Location: ", "Location: \t ", "Location:"};
     for (const auto& Line : Lines)
         Server.AddScript(Reply("HTTP/1.0 302 Found\r\n" + Line + "\r\n\r\nhere"));
     for (int I = 0; I < 3; ++I) {

@@ -184,6 +184,7 @@ TEST_F(HttpTest, ServerAnsweredOnlyOnceTheFinalResponsesHeaderCame) {
     } Cases[] = {
         {"200", {Reply(Ok)}, "", true},
         {"404", {Reply("HTTP/1.0 404 Not Found\r\n\r\n")}, "", true},
+        {"an error header cut off", {Reply("HTTP/1.0 503 Busy\r\nRetry-After: 5\r\n")}, "", true},
         {"cut short", {Reply("HTTP/1.0 200 OK\r\nContent-Length: 99\r\n\r\nab")}, "", true},
         {"refused", {}, "http://127.0.0.1:" + std::to_string(Nobody) + "/x", false},
         {"no such host", {}, "http://no-such-host.invalid/x", false},

@@ -179,3 +179,15 @@ TEST(EncodeRequestTarget, EncodesOnlyWhatCannotStandInARequestLine) {
     };
     for (const auto& [Target, Encoded] : Cases) EXPECT_EQ(EncodeRequestTarget(Target), Encoded);
 }
+
+TEST(IsPortNumber, OnlyDigitsFrom1To65535) {
+    for (const std::string Port : {"1", "80", "0080", "65535"}) EXPECT_TRUE(IsPortNumber(Port)) << Port;
+    for (const std::string Port : {"", "0", "00", "65536", "74267", "99999999999999999999", "-1",
+                                   "+80", " 80", "80 ", "8o", "http", "0x50"})
+        EXPECT_FALSE(IsPortNumber(Port)) << Port;
+}
+
+TEST(Printable, QuotesAtMostItsLengthWithoutControls) {
+    EXPECT_EQ(Printable(std::string("a\r\n\0b\x7f\xc3", 7)), "a???b??");
+    EXPECT_EQ(Printable(std::string(50, 'x'), 40), std::string(40, 'x') + "...");
+}
