@@ -33,14 +33,15 @@ bool ParseDigits(const std::string& Text, int64_t& Value) {
     return true;
 }
 
-// "HTTP/1.x NNN reason": major version 1 with any minor digit (a later minor version is read as
-// the latest one known, RFC 9110 section 2.5), a code of three digits from 100 to 599, then the
-// end of the line or a space and the reason, which may be empty. Returns why the line is no
-// status line, or empty.
+// "HTTP/1.0 NNN reason" or "HTTP/1.1 ...": a code of three digits from 100 to 599, then the end
+// of the line or a space and the reason, which may be empty. Returns why the line is no status
+// line, or empty. A version no server of ours speaks (HTTP/1.2, HTTP/2 as text) is refused rather
+// than read as 1.1: no such server exists, so the line is more likely damage than a newer peer,
+// and a refused answer can never replace an offline copy.
 std::string ParseStatusLine(const std::string& Line, int32_t& Code, std::string& Reason) {
     if (Line.compare(0, 5, "HTTP/") != 0) return "no status line";
     const std::string Version = Line.substr(0, Line.find(' '));
-    if (Version.size() != 8 || Version.compare(5, 2, "1.") != 0 || !IsDigit(Version[7]))
+    if (Version != "HTTP/1.0" && Version != "HTTP/1.1")
         return "unsupported version (" + Printable(Version, 16) + ")";
     const std::string CodeText = Line.substr(std::min<size_t>(9, Line.size()), 3);
     int64_t Value = 0;

@@ -55,7 +55,8 @@ TEST_F(HttpTest, EveryHostileAnswerEndsAsItShould) {
         // Only the first line is the status line.
         {"a status line as the 3rd line", Ok + "X-A: 1\r\nHTTP/1.0 404 Not Found\r\n\r\nbody", "",
          200, "body"},
-        {"a later minor version", "HTTP/1.2 200 OK\r\n\r\nbody", "", 200, "body"},
+        {"an unknown minor version", "HTTP/1.2 200 OK\r\n\r\nbody",
+         "404 Invalid HTTP response: unsupported version (HTTP/1.2)"},
         {"no reason phrase", "HTTP/1.1 204\r\n\r\n", "", 204, ""},
         {"HTTP/2", "HTTP/2 200\r\n\r\nbody", "404 Invalid HTTP response: unsupported version (HTTP/2)"},
         {"HTTP/1.10", "HTTP/1.10 200 OK\r\n\r\nbody",

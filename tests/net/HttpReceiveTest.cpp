@@ -74,14 +74,6 @@ TEST_F(HttpTest, HeaderFieldsActedUpon) {
     EXPECT_EQ(Body.Data(), "body");
 }
 
-TEST_F(HttpTest, ALaterMinorVersionIsReadAsHttp11) {
-    Server.AddScript(Reply("HTTP/1.2 200 OK\r\n\r\nbody"));
-    Http.SetURL(UrlOf(Server, "/"));
-    EXPECT_EQ(GetFailure(Http), "");
-    EXPECT_EQ(Http.StatusCode(), 200);
-    EXPECT_EQ(Body.Data(), "body");
-}
-
 TEST_F(HttpTest, AnEmptyBodyRaisesNeitherDocBeginNorDocEnd) {
     Server.AddScript(Reply("HTTP/1.0 200 OK\r\n\r\n"));
     Http.SetURL(UrlOf(Server, "/"));
