@@ -43,12 +43,15 @@ public:
 
     // Fetches Url into the document folder, which is emptied first, so that nothing but this
     // response can be read under its document name afterwards; a download that fails leaves
-    // nothing; one longer than MaxDocumentBytes fails. Meanwhile the busy cursor shows, and
-    // Status (if any) says how far it has come. Raises the client's failures, and
-    // EDownloadCancelled when Cancel ended it.
+    // nothing; one longer than MaxDocumentBytes fails; one without a body stores an empty
+    // document. Meanwhile the busy cursor shows, and Status (if any) says how far it has come.
+    // Raises the client's failures, and EDownloadCancelled when Cancel ended it.
     void Fetch(const std::string& Url, QStatusBar* Status = nullptr);
     // Ends the running download at once; nothing when none runs.
     void Cancel();
+    // The run is ending: ends the running download as Cancel does, and every later Fetch raises
+    // EDownloadCancelled at once, so that no loop of downloads (Save All Pages) starts another.
+    void EndForGood();
     bool Fetching() const { return FProgress != nullptr; }
     // Opens the document the last download stored; raises "Cannot open file %s" with its name.
     std::unique_ptr<TFileStream> Open() const;
@@ -101,6 +104,8 @@ private:
     std::unique_ptr<TStream> FDocument;      // the document being received, if any
     TDownloadProgress* FProgress = nullptr;  // while Fetch runs
     bool FCancelled = false;
+    bool FBegun = false;  // the last download's body began a document
+    bool FEnded = false;  // EndForGood was called
     TOfflineCopies* FCopies = nullptr;
     bool FOffline = false;
     TSource FLastSource = FromServer;
