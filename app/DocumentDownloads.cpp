@@ -77,8 +77,6 @@ void TDocumentDownloads::Fetch(const std::string& Url, QStatusBar* Status) {
     FBegun = false;
     try {
         FClient.Get();
-        // A body of no bytes never begins a document; it is an empty document all the same.
-        if (!FBegun) FDocuments.Create(FClient.DocName());
     } catch (...) {
         FProgress = nullptr;
         ReleaseDocument();
@@ -114,6 +112,8 @@ std::string TDocumentDownloads::FetchDocument(const std::string& Url, QStatusBar
 }
 
 std::string TDocumentDownloads::TakeDocument() {
+    // A body of no bytes never begins a document: an empty list or page all the same.
+    if (!FBegun) return {};
     std::string Bytes = Open()->ReadAll();
     Delete();
     return Bytes;

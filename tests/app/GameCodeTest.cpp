@@ -222,7 +222,7 @@ TEST_F(CodeBrowser, ListThenPagesThenBackToTheList) {
     EXPECT_EQ(F->ListBox1->ItemIndex(), 0);
     EXPECT_EQ(F->GameFiles->Items(),
               (Lines{"[N64] test list", "racer.htm", "a=b.htm", "NONE", "none", "None", "gone.htm",
-                     "clash.htm", "stale.htm", ""}));
+                     "clash.htm", "stale.htm"}));
 
     DuringNextDownload([&] {
         ExpectState(*F, PageLoading, "D");
