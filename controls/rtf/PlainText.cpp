@@ -43,11 +43,15 @@ QString DecodedUtf8Or1252(std::string_view Bytes) {
     for (char C : Bytes) Text.append(QChar(Cp1252.Single(static_cast<uint8_t>(C))));
     return Text;
 }
+// The text with its control characters as they came.
+QString DecodedAsSent(std::string_view Bytes) {
+    const std::optional<QStringConverter::Encoding> Utf16 = Utf16Marked(Bytes);
+    return Utf16 ? DecodedUtf16(Bytes, *Utf16) : DecodedUtf8Or1252(Bytes);
+}
 }  // namespace
 
 QString DecodeText(std::string_view Bytes) {
-    const std::optional<QStringConverter::Encoding> Utf16 = Utf16Marked(Bytes);
-    QString Text = Utf16 ? DecodedUtf16(Bytes, *Utf16) : DecodedUtf8Or1252(Bytes);
+    QString Text = DecodedAsSent(Bytes);
     // A character 0 would end the text for much of what shows it.
     Text.replace(QChar(u'\0'), QChar::ReplacementCharacter);
     return Text;
@@ -59,7 +63,7 @@ std::string AsUtf8IfUtf16(std::string Bytes) {
 }
 
 QString DecodePlainText(std::string_view Bytes) {
-    QString In = DecodeText(Bytes);
+    QString In = DecodedAsSent(Bytes);
     QString Out;
     Out.reserve(In.size());
     for (qsizetype I = 0; I < In.size(); ++I) {

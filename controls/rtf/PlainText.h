@@ -15,8 +15,9 @@ QString DecodeText(std::string_view Bytes);
 // any others as they are. What reads text byte by byte (lines, tags) reads UTF-16 through it.
 std::string AsUtf8IfUtf16(std::string Bytes);
 
-// Text without mark-up, decoded as DecodeText decodes it. Line ends of
-// any convention become paragraph breaks; other control characters but the tab are dropped.
+// Text without mark-up, decoded as DecodeText decodes it. Line ends of any convention become
+// paragraph breaks; other control characters but the tab, the character 0 among them, are
+// dropped.
 QString DecodePlainText(std::string_view Bytes);
 
 // Fills an empty Document with Bytes read as plain text.
