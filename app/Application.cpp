@@ -1,5 +1,10 @@
 #include "app/Application.h"
 
+#include "app/LocalDocuments.h"
+#include "app/MainForm.h"
+#include "app/QuitSignals.h"
+
+#include <QApplication>
 #include <utility>
 #include <vector>
 
@@ -18,4 +23,17 @@ void DestroyApplicationWindows() {
     std::vector<std::function<void()>> List = std::move(Owned());
     Owned().clear();
     for (auto It = List.rbegin(); It != List.rend(); ++It) (*It)();
+}
+
+// The windows the application owns are destroyed before the main window, and all of them before
+// the application object itself.
+int RunMainWindow(const std::function<void()>& Shown) {
+    TLocalDocuments::RemoveAbandoned();
+    EndRunOnTerminationSignals();
+    TMain_Form MainWindow;
+    MainWindow.show();
+    if (Shown) Shown();
+    const int Result = QApplication::exec();
+    DestroyApplicationWindows();
+    return Result;
 }

@@ -12,6 +12,12 @@ T* CreateOwnedByApplication(T*& Reference);
 // calls it when its message loop has ended; tests call it to start again from nothing.
 void DestroyApplicationWindows();
 
+// The program's run once its application object exists: removes the document folders of runs
+// that were killed, makes termination signals end the run (see EndRunOnTerminationSignals),
+// shows the main window, turns the message loop until it closes and destroys the windows.
+// Shown, when given, runs once the main window shows. Returns the message loop's status.
+int RunMainWindow(const std::function<void()>& Shown = {});
+
 // Registers how a window created for the application is destroyed.
 void RegisterApplicationWindow(std::function<void()> Destroy);
 

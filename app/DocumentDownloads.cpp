@@ -1,7 +1,6 @@
 #include "app/DocumentDownloads.h"
 
 #include <QPlainTextEdit>
-#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -9,6 +8,7 @@
 #include "app/DownloadProgress.h"
 #include "app/GameList.h"
 #include "app/HtmlToText.h"
+#include "app/LongLines.h"
 #include "app/ListBox.h"
 #include "app/PageText.h"
 #include "controls/rtf/PlainText.h"
@@ -61,6 +61,7 @@ void TDocumentDownloads::ReleaseDocument() {
 }
 
 void TDocumentDownloads::Fetch(const std::string& Url, QStatusBar* Status) {
+    if (FEnded) throw EDownloadCancelled();
     FDocuments.Clear();
     if (FOffline)
         throw Exception("Working offline: " + DocNameFromPath(ParseURL(Url).Path) +
@@ -73,6 +74,7 @@ void TDocumentDownloads::Fetch(const std::string& Url, QStatusBar* Status) {
     TDownloadProgress Progress(Status, DocNameFromPath(ParseURL(Url).Path));
     FProgress = &Progress;
     FCancelled = false;
+    FBegun = false;
     try {
         FClient.Get();
     } catch (...) {
@@ -91,6 +93,11 @@ void TDocumentDownloads::Cancel() {
     FClient.Abort();
 }
 
+void TDocumentDownloads::EndForGood() {
+    FEnded = true;
+    Cancel();
+}
+
 std::unique_ptr<TFileStream> TDocumentDownloads::Open() const {
     return FDocuments.Open(FClient.DocName());
 }
@@ -105,12 +112,15 @@ std::string TDocumentDownloads::FetchDocument(const std::string& Url, QStatusBar
 }
 
 std::string TDocumentDownloads::TakeDocument() {
+    // A body of no bytes never begins a document: an empty list or page all the same.
+    if (!FBegun) return {};
     std::string Bytes = Open()->ReadAll();
     Delete();
     return Bytes;
 }
 
 void TDocumentDownloads::DocBegin() {
+    FBegun = true;
     FDocument = std::make_unique<TDocumentFile>(FDocuments, FClient.DocName());
     FClient.SetRcvdStream(FDocument.get());
 }
@@ -124,52 +134,10 @@ void TDocumentDownloads::DocEnd() {
     ReleaseDocument();
 }
 
-namespace {
-// Longer lines are shown cut into lines of this length: a page of one enormous line would cost
-// the text layout more memory than the machine has, and no reader scrolls that far sideways.
-constexpr size_t LongestShownLine = 100000;
-
-// Calls Line(Start, End) for each line of Text, the line ends left out.
-template <class F>
-void ForEachLine(const std::string& Text, F Line) {
-    for (size_t Start = 0; Start <= Text.size();) {
-        const size_t End = std::min(Text.find('\n', Start), Text.size());
-        Line(Start, End);
-        Start = End + 1;
-    }
-}
-
-bool IsUtf8Continuation(char C) {
-    return (static_cast<unsigned char>(C) & 0xC0) == 0x80;
-}
-
-std::string BreakLongLines(std::string Text) {
-    bool Long = false;
-    ForEachLine(Text, [&](size_t Start, size_t End) { Long |= End - Start > LongestShownLine; });
-    if (!Long) return Text;
-    std::string Out;
-    Out.reserve(Text.size() + Text.size() / LongestShownLine + 1);
-    ForEachLine(Text, [&](size_t Start, size_t End) {
-        if (Start > 0) Out += '\n';
-        for (size_t Piece = Start; Piece < End;) {
-            if (Piece > Start) Out += '\n';
-            size_t Length = std::min(LongestShownLine, End - Piece);
-            // A cut never falls inside a UTF-8 sequence, so that a UTF-8 page stays UTF-8.
-            while (Piece + Length < End && Length + 3 > LongestShownLine &&
-                   IsUtf8Continuation(Text[Piece + Length]))
-                --Length;
-            Out.append(Text, Piece, Length);
-            Piece += Length;
-        }
-    });
-    return Out;
-}
-}  // namespace
-
 void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
                    TStringList& GameFiles, QStatusBar* Status) {
-    const TGameRows Rows =
-        SplitGameList(Downloads.FetchBytes(ListServerBaseUrl() + FileName, Status), GameFiles);
+    const TGameRows Rows = SplitGameList(
+        AsUtf8IfUtf16(Downloads.FetchBytes(ListServerBaseUrl() + FileName, Status)), GameFiles);
     // One text decoded at once, so that the whole list is read in one encoding.
     if (Rows.Count > 0) ListBox.addLines(DecodeText(Rows.Names));
 }
@@ -177,6 +145,7 @@ void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::
 void FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlainTextEdit& Memo,
                    QStatusBar* Status) {
     Memo.clear();
-    const std::string Text = BreakLongLines(CodePageTextOf(Downloads.FetchBytes(Url, Status)));
+    const std::string Text =
+        BreakLongLines(CodePageTextOf(AsUtf8IfUtf16(Downloads.FetchBytes(Url, Status))));
     ShowPageText(Memo, DecodeText(Text));
 }

@@ -43,18 +43,22 @@ public:
 
     // Fetches Url into the document folder, which is emptied first, so that nothing but this
     // response can be read under its document name afterwards; a download that fails leaves
-    // nothing; one longer than MaxDocumentBytes fails. Meanwhile the busy cursor shows, and
-    // Status (if any) says how far it has come. Raises the client's failures, and
-    // EDownloadCancelled when Cancel ended it.
+    // nothing; one longer than MaxDocumentBytes fails; one without a body stores none. Meanwhile
+    // the busy cursor shows, and Status (if any) says how far it has come. Raises the client's
+    // failures, and EDownloadCancelled when Cancel ended it.
     void Fetch(const std::string& Url, QStatusBar* Status = nullptr);
     // Ends the running download at once; nothing when none runs.
     void Cancel();
+    // The run is ending: ends the running download as Cancel does, and every later Fetch raises
+    // EDownloadCancelled at once, so that no loop of downloads (Save All Pages) starts another.
+    void EndForGood();
     bool Fetching() const { return FProgress != nullptr; }
     // Opens the document the last download stored; raises "Cannot open file %s" with its name.
     std::unique_ptr<TFileStream> Open() const;
     // Deletes the document the last download stored; a failure is ignored.
     void Delete() const;
-    // Fetches Url and returns its bytes; the document is deleted once read.
+    // Fetches Url and returns its bytes (none for a body of none); the document is deleted once
+    // read.
     // With Copies set, a document that downloads whole is kept there, a copy held makes the
     // request conditional and is returned on "304 Not Modified", and when the server cannot be
     // reached (it never answered) the copy is returned instead of the failure. Offline, only
@@ -90,7 +94,8 @@ public:
 private:
     void ReleaseDocument();
     std::string FetchDocument(const std::string& Url, QStatusBar* Status);
-    // The bytes of the document the last download stored; it is deleted once read.
+    // The bytes of the document the last download stored, none when its body had none; it is
+    // deleted once read.
     std::string TakeDocument();
     std::optional<std::string> FetchNewerThan(const std::string& Url, const TOfflineCopy* Copy,
                                               QStatusBar* Status);
@@ -101,6 +106,8 @@ private:
     std::unique_ptr<TStream> FDocument;      // the document being received, if any
     TDownloadProgress* FProgress = nullptr;  // while Fetch runs
     bool FCancelled = false;
+    bool FBegun = false;  // the last download's body began a document
+    bool FEnded = false;  // EndForGood was called
     TOfflineCopies* FCopies = nullptr;
     bool FOffline = false;
     TSource FLastSource = FromServer;

@@ -37,7 +37,8 @@ public:
 
     // 0 Nintendo GameBoy, 1 Nintendo 64, 2 Sony Playstation, 3 Sega Saturn; set before showing.
     uint8_t ConsoleIndex = 0;
-    // The list file's lines, entry lines reduced to their file part; row r is line r + 1.
+    // The list file's header line, then the file part of each entry (see SplitGameList): row r
+    // is line r + 1.
     std::unique_ptr<TStringList> GameFiles;
 
     QLabel* PSX_Image;

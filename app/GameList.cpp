@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/LongLines.h"
 #include "core/Streams.h"
 
 bool IsBlankLine(std::string_view Line) {
@@ -14,14 +15,17 @@ TGameRows SplitGameList(const std::string& Text, TStringList& GameFiles) {
     Lines.clear();
     Lines.reserve(static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')) + 1);
     TGameRows Rows;
-    ForEachTextLine(Text, [&](std::string_view Line) {
-        const bool Entry = !Lines.empty() && !IsBlankLine(Line);
-        const size_t Eq = Entry ? Line.find('=') : std::string_view::npos;
-        if (Entry) {
-            if (Rows.Count++ > 0) Rows.Names += '\n';
-            // Without an "=" the row is empty and the line stays whole.
-            if (Eq != std::string_view::npos) Rows.Names += Line.substr(0, Eq);
+    ForEachLineOf(Text, [&](std::string_view Line) {
+        if (Lines.empty()) {
+            Lines.emplace_back(Line);
+            return;
         }
+        // A line that gives no row keeps no place either: the pairing of rows and files holds.
+        if (IsBlankLine(Line)) return;
+        const size_t Eq = Line.find('=');
+        const std::string_view Name = Eq == std::string_view::npos ? "" : Line.substr(0, Eq);
+        if (Rows.Count++ > 0) Rows.Names += '\n';
+        Rows.Names += Name.substr(0, ShownLength(Name, LongestShownRow));
         Lines.emplace_back(Eq == std::string_view::npos ? Line : Line.substr(Eq + 1));
     });
     return Rows;

@@ -10,10 +10,14 @@ struct TGameRows {
     int Count = 0;
 };
 
-// A list file holds a header line, then one entry per game, "display name=file name"; blank lines
-// after the entries are ignored. Loads GameFiles with the lines of Text, as TStringList::SetText
-// would, every entry line (all but the first) reduced to its file part, and returns one row per
-// entry. GameFiles keeps the file's line count, so row r belongs to line r + 1.
+// A list file holds a header line, then one entry per game, "display name=file name" (a line
+// without "=" is an entry with an empty name, the whole line its file). Blank lines are no
+// entries, wherever they stand. A byte 0 is a character of its line like any other: it neither
+// ends the line nor the list.
+//
+// Loads GameFiles with the header line, then one line per entry, its file part, and returns one
+// row per entry, each row's name cut to LongestShownRow bytes: row r belongs to GameFiles line
+// r + 1, whatever stood between the entries in the file.
 //
 // The names are cut out of the text rather than out of whole lines first: a line reduced to its
 // file part usually fits in a string's own storage, so a list of a hundred thousand games costs

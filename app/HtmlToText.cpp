@@ -118,10 +118,10 @@ std::string CodePageText(const TStringList& Page) {
     return ShownText(FilteredLines(Page));
 }
 
-// The lines as TStringList would split them (CR LF, CR or LF; a zero byte ends the text; a last
-// line without an ending counts), joined with CR, without making a string of each.
+// The lines as TStringList would split them (CR LF, CR or LF; a last line without an ending
+// counts), joined with CR, without making a string of each. Unlike there, a zero byte is a
+// character of its line: a page goes on after it.
 std::string CodePageTextOf(std::string Bytes) {
-    Bytes.resize(std::min(Bytes.find('\0'), Bytes.size()));
     size_t Out = 0;
     for (size_t I = 0; I < Bytes.size(); ++I) {
         char C = Bytes[I];

@@ -14,5 +14,6 @@ void HtmlToText(std::string& Text);
 std::vector<std::string> CodePageLines(const TStringList& Page);
 // The same lines as one text, each ended by LF but the last.
 std::string CodePageText(const TStringList& Page);
-// The same text, straight from the page's bytes as they were downloaded.
+// The same text, straight from the page's bytes as they were downloaded; a zero byte there is
+// kept as a character instead of ending the page.
 std::string CodePageTextOf(std::string Bytes);

@@ -1,13 +1,85 @@
 #include "app/LocalDocuments.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/Exception.h"
 #include "core/Streams.h"
 
-TLocalDocuments::TLocalDocuments() : FDir(QDir::tempPath() + "/kelvara-XXXXXX") {}
+namespace {
+const char* const FolderPrefix = "kelvara-";
+
+// The folder opened for its lock, never through a link; -1 when it cannot be.
+int OpenFolder(const QString& Path) {
+    return open(QFile::encodeName(Path).constData(),
+                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool ProcessLives(pid_t Pid) {
+    return kill(Pid, 0) == 0 || errno == EPERM;
+}
+
+// A folder of this user's, not a link, made by a run whose process is gone.
+bool IsAbandoned(const QString& Path, pid_t Owner) {
+    struct stat Info = {};
+    if (lstat(QFile::encodeName(Path).constData(), &Info) != 0) return false;
+    return S_ISDIR(Info.st_mode) && Info.st_uid == geteuid() && Owner != getpid() &&
+           !ProcessLives(Owner);
+}
+}  // namespace
+
+TLocalDocuments::TLocalDocuments() : TLocalDocuments(DocumentsParent()) {}
+
+TLocalDocuments::TLocalDocuments(const QString& Parent)
+    : FDir(Parent + "/" + FolderPrefix + QString::number(getpid()) + "-XXXXXX") {
+    if (!FDir.isValid()) {
+        FFailure = "Cannot make the folder for downloaded documents in " + Parent.toStdString() +
+                   ": " + FDir.errorString().toStdString();
+        return;
+    }
+    FLock = OpenFolder(FDir.path());
+    if (FLock >= 0) flock(FLock, LOCK_EX | LOCK_NB);
+}
+
+TLocalDocuments::~TLocalDocuments() {
+    if (FLock >= 0) close(FLock);
+}
+
+QString TLocalDocuments::DocumentsParent() {
+    const char* TmpDir = std::getenv("TMPDIR");
+    struct stat Info = {};
+    const bool Usable = TmpDir && TmpDir[0] == '/' && stat(TmpDir, &Info) == 0 &&
+                        S_ISDIR(Info.st_mode) && access(TmpDir, W_OK | X_OK) == 0;
+    return Usable ? QFile::decodeName(TmpDir) : QStringLiteral("/tmp");
+}
+
+void TLocalDocuments::RemoveAbandoned(const QString& Parent) {
+    static const QRegularExpression Name(QString("^%1([0-9]{1,9})-[^/]+$").arg(FolderPrefix));
+    QDir Folder(Parent);
+    for (const QString& Entry :
+         Folder.entryList({QString(FolderPrefix) + "*"}, QDir::Dirs | QDir::NoSymLinks |
+                                                              QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch Match = Name.match(Entry);
+        if (!Match.hasMatch()) continue;
+        const QString Path = Folder.filePath(Entry);
+        if (!IsAbandoned(Path, static_cast<pid_t>(Match.captured(1).toLong()))) continue;
+        // The lock is held by a run that lives, maybe in another process namespace.
+        const int Lock = OpenFolder(Path);
+        if (Lock < 0) continue;
+        if (flock(Lock, LOCK_EX | LOCK_NB) == 0) QDir(Path).removeRecursively();
+        close(Lock);
+    }
+}
 
 std::string TLocalDocuments::Folder() const {
     return FDir.path().toStdString();
@@ -33,6 +105,7 @@ std::unique_ptr<TFileStream> TLocalDocuments::Open(const std::string& DocName) c
 
 std::unique_ptr<TFileStream> TLocalDocuments::Stream(const std::string& DocName, TFileMode Mode,
                                                      const char* Failure) const {
+    if (!FFailure.empty()) throw Exception(FFailure);
     const std::string Path = PathOf(DocName);
     try {
         if (!Path.empty()) return std::make_unique<TFileStream>(Path, Mode);

@@ -59,9 +59,10 @@ void Pump(QWidget& W) {
     QApplication::processEvents();
 }
 
-void GameListToListBox(benchmark::State& State) {
+// Downloads List into a list box of the code browser's size and shows it, against reading the
+// same file into lines.
+void ListToListBox(benchmark::State& State, const std::string& List, int Rows) {
     TBenchSite Site(0);
-    const std::string List = GameList(100000);
     Site.AddFile("lists/BulletinN64.ini", List);
     if (!Site.StartNginx()) return State.SkipWithError("nginx is not available");
     SetBaseUrlsForTesting(Site.Url("/lists/"), Site.Url("/club/"));
@@ -80,7 +81,7 @@ void GameListToListBox(benchmark::State& State) {
             Box.setCurrentRow(0);
             Pump(Box);
         });
-        if (Box.count() != 100000) State.SkipWithError("rows missing");
+        if (Box.count() != Rows) State.SkipWithError("rows missing");
         Read += Seconds([&] {
             TFileStream In(File, fmOpenRead);
             TStringList Lines;
@@ -93,7 +94,22 @@ void GameListToListBox(benchmark::State& State) {
     State.counters["read_s"] = Read / static_cast<double>(State.iterations());
     State.counters["shown_vs_read"] = Shown / Read;  // target: at most 2
 }
+
+void GameListToListBox(benchmark::State& State) {
+    ListToListBox(State, GameList(100000), 100000);
+}
 BENCHMARK(GameListToListBox)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Sixty names of a megabyte each, near the longest list a download takes: a row shows only the
+// start of its name, so the list shows as quickly as its file reads.
+void LongNamesToListBox(benchmark::State& State) {
+    std::string List = "[N64] long names\r\n";
+    for (int I = 0; I < 60; ++I)
+        List += std::string(1 << 20, static_cast<char>('a' + I % 26)) + "=game" +
+                std::to_string(I) + ".htm\r\n";
+    ListToListBox(State, List, 60);
+}
+BENCHMARK(LongNamesToListBox)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void CodePageToView(benchmark::State& State) {
     TBenchSite Site(0);

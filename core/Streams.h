@@ -88,10 +88,10 @@ private:
 };
 
 // Calls Line(std::string_view) for each line of Text: lines end at CR LF, CR or LF; a last line
-// without an ending counts; a byte 0 ends the text.
+// without an ending counts. A byte 0 is a character like any other.
 template <class F>
-void ForEachTextLine(std::string_view Text, F Line) {
-    const size_t End = std::min(Text.find('\0'), Text.size());
+void ForEachLineOf(std::string_view Text, F Line) {
+    const size_t End = Text.size();
     for (size_t Start = 0; Start < End;) {
         size_t I = Start;
         while (I < End && Text[I] != '\r' && Text[I] != '\n') ++I;
@@ -99,6 +99,12 @@ void ForEachTextLine(std::string_view Text, F Line) {
         if (I < End) I += (Text[I] == '\r' && I + 1 < End && Text[I + 1] == '\n') ? 2 : 1;
         Start = I;
     }
+}
+
+// The same lines, up to the first byte 0, which ends the text as it ends a string list's text.
+template <class F>
+void ForEachTextLine(std::string_view Text, F Line) {
+    ForEachLineOf(Text.substr(0, Text.find('\0')), Line);
 }
 
 // The lines of Text as ForEachTextLine finds them.

@@ -222,7 +222,7 @@ TEST_F(CodeBrowser, ListThenPagesThenBackToTheList) {
     EXPECT_EQ(F->ListBox1->ItemIndex(), 0);
     EXPECT_EQ(F->GameFiles->Items(),
               (Lines{"[N64] test list", "racer.htm", "a=b.htm", "NONE", "none", "None", "gone.htm",
-                     "clash.htm", "stale.htm", ""}));
+                     "clash.htm", "stale.htm"}));
 
     DuringNextDownload([&] {
         ExpectState(*F, PageLoading, "D");
@@ -274,10 +274,11 @@ TEST_F(CodeBrowser, ListWithoutEntriesAndZeroLengthList) {
     EXPECT_EQ(F->ListBox1->ItemIndex(), -1);
     EXPECT_TRUE(ErrorTexts().empty());
 
-    auto G = Browser(2);  // zero bytes: no document arrives
+    auto G = Browser(2);  // zero bytes: an empty list, no error
     Click(G->List_Button);
-    EXPECT_EQ(ErrorTexts(), (Lines{"Cannot open file BulletinPSX.ini."}));
+    EXPECT_TRUE(ErrorTexts().empty());
     EXPECT_EQ(G->ListBox1->count(), 0);
+    EXPECT_FALSE(G->View_Button->isEnabled());
 }
 
 // A failed page download used to leave Return disabled until the window was shown again.
@@ -361,14 +362,14 @@ TEST_F(CodeBrowser, AnEmptyResponseNeverShowsAnOlderDocumentOfTheSameName) {
     auto F = Browser(1);
     Click(F->List_Button);
     Select(*F, Stale);
-    // The page is served empty, so no document arrives. Older ones carrying its name lie in the
+    // The page is served empty: an empty page, no error. Older ones carrying its name lie in the
     // working folder, where the program used to keep documents, and among the run's documents,
     // as a download that failed half-way would leave one.
     WriteSiteFile(Root->path(), "club/n64/stale.htm", "");
     WriteSiteFile(WorkDir.path(), "stale.htm", "<p>Old copy</p>\n");
     WriteSiteFile(QString::fromStdString(Main->Downloads.Documents().Folder()), "stale.htm", "<p>Left</p>\n");
     Click(F->View_Button);
-    EXPECT_EQ(ErrorTexts(), (Lines{"Cannot open file stale.htm."}));
+    EXPECT_TRUE(ErrorTexts().empty());
     EXPECT_TRUE(F->Memo1->toPlainText().isEmpty());
 }
 

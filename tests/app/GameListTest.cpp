@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameList.h"
+#include "app/LongLines.h"
 #include "core/Streams.h"
 
 namespace {
@@ -48,11 +49,15 @@ TEST(SplitGameList, ListFileCases) {
         {"blank lines after the entries",
          {"h", "A=a", "B=b", "", " \t", "\x01"},
          {"A", "B"},
-         {"h", "a", "b", "", " \t", "\x01"}},
-        {"a blank line among entries shifts the pairing",
-         {"h", "A=a", "", "B=b"},
-         {"A", "B"},
-         {"h", "a", "", "b"}},
+         {"h", "a", "b"}},
+        {"blank lines among the entries keep no place",
+         {"h", "A=a", "", "B=b", " ", "\t\x01", "C=c"},
+         {"A", "B", "C"},
+         {"h", "a", "b", "c"}},
+        {"a blank header still heads", {"", "A=a"}, {"A"}, {"", "a"}},
+        {"a zero byte is a character", {"h", std::string("B\0=b", 4), "C=c"},
+         {std::string("B\0", 2), "C"}, {"h", "b", "c"}},
+        {"a line of zero bytes is blank", {"h", std::string("\0\0", 2), "C=c"}, {"C"}, {"h", "c"}},
         {"NONE entries",
          {"h", "Lost=NONE", "Quiet=none"},
          {"Lost", "Quiet"},
@@ -70,5 +75,17 @@ TEST(SplitGameList, EveryLineEndingAndALastLineWithoutOne) {
     const TGameRows Rows = SplitGameList(std::string("h\r\nA=a\rB=b\nC=c\0D=d", 19), GameFiles);
     EXPECT_EQ(Rows.Names, "A\nB\nC");
     EXPECT_EQ(Rows.Count, 3);
-    EXPECT_EQ(GameFiles.Items(), (Lines{"h", "a", "b", "c"}));  // a byte 0 ends the text
+    EXPECT_EQ(GameFiles.Items(), (Lines{"h", "a", "b", std::string("c\0D=d", 6)}));
+}
+
+// A name is cut as a page's long line is, never inside a UTF-8 sequence; its file stays whole.
+TEST(SplitGameList, LongNamesShowTheirStart) {
+    const std::string Long(LongestShownRow + 5, 'n');
+    const std::string Accented = std::string(LongestShownRow - 1, 'a') + "\xC3\xA9";
+    TStringList GameFiles;
+    const TGameRows Rows = SplitGameList(
+        "h\n" + Long + "=long.htm\n" + Accented + "=accented.htm\nShort=" + Long, GameFiles);
+    EXPECT_EQ(Rows.Names, Long.substr(0, LongestShownRow) + "\n" +
+                              Accented.substr(0, LongestShownRow - 1) + "\nShort");
+    EXPECT_EQ(GameFiles.Items(), (Lines{"h", "long.htm", "accented.htm", Long}));
 }

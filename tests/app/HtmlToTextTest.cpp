@@ -72,7 +72,6 @@ TEST(CodePageTextOf, TheBytesShowAsTheLinesWouldJoined) {
         "\r\n\r\n",
         "<b>open tag\r\nnever closed",
         "stray > closer\r\nNOTE: here\r\n[NOTE] kept\r\n",
-        std::string("before a zero\r\n\0after it\r\n", 26),
         "<html>\n<b>Racer</b> codes\nNOTE: master first\n</html>\n",
     };
     for (const std::string& Bytes : Pages) {
@@ -84,4 +83,10 @@ TEST(CodePageTextOf, TheBytesShowAsTheLinesWouldJoined) {
         EXPECT_EQ(CodePageText(Page), Joined) << Bytes;
         EXPECT_EQ(CodePageTextOf(Bytes), Joined) << Bytes;
     }
+}
+
+// Where a string list's text ends at a zero byte, a page goes on: the byte is a character.
+TEST(CodePageTextOf, AZeroByteIsACharacter) {
+    using namespace std::string_literals;
+    EXPECT_EQ(CodePageTextOf("before\r\n<b>\0</b>after\r\nlast\r\n"s), "before\n \0 after\nlast"s);
 }

@@ -41,6 +41,20 @@ void TChildProcess::RequestStop() {
     kill(Pid, SIGTERM);
 }
 
+int TChildProcess::AwaitExit(unsigned TimeoutMs) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (Running()) {
+        int Status = 0;
+        if (waitpid(Pid, &Status, WNOHANG) == Pid) {
+            Pid = -1;
+            return Status;
+        }
+        if (std::chrono::steady_clock::now() >= Deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
 bool TChildProcess::WaitForPort(uint16_t Port, unsigned TimeoutMs) {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
     while (Running() && std::chrono::steady_clock::now() < Deadline) {

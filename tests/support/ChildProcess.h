@@ -19,6 +19,10 @@ public:
     // Asks the program to end without waiting for it, so that several can wind down together;
     // the destructor then only waits.
     void RequestStop();
+    pid_t Id() const { return Pid; }
+    // Waits up to TimeoutMs for the program to end; returns its wait status, or -1 when it is
+    // still running (or never started).
+    int AwaitExit(unsigned TimeoutMs);
     // Waits up to TimeoutMs for something to accept connections on 127.0.0.1:Port.
     bool WaitForPort(uint16_t Port, unsigned TimeoutMs = 10000);
 

@@ -1,0 +1,11 @@
+#pragma once
+
+// The end of a session, a terminal's Ctrl+C or a kill (SIGTERM, SIGINT, SIGHUP) end the run as
+// the close box does, so that the run's document folder is removed rather than left behind: a
+// download running (even one of Save All Pages) ends at once, its partial file goes, no other
+// download starts, and every message loop, the nested one inside a download included, returns.
+// A second such signal ends the program the system's way.
+//
+// A signal only writes to a pipe; the message loop, which watches it, does the rest. Call once,
+// after the application object exists.
+void EndRunOnTerminationSignals();
