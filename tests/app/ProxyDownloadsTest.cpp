@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "ServedFixture.h"
-#include "app/ListBox.h"
 #include "app/RunSettings.h"
 #include "support/TestCertificates.h"
 #include "support/TestServer.h"
@@ -57,14 +56,6 @@ protected:
         const size_t Colon = Url.rfind(':');
         return Url.substr(Colon + 1, Url.size() - Colon - 2);
     }
-    static Lines ListRows() {
-        const auto F = Browser();
-        Click(F->List_Button);
-        Lines R;
-        for (int I = 0; I < F->ListBox1->count(); ++I)
-            R.push_back(F->ListBox1->Text(I).toStdString());
-        return R;
-    }
 };
 
 TEST_F(ProxyDownloads, HttpProxyCarriesPlainDownloadsWithItsCredentials) {
@@ -72,7 +63,7 @@ TEST_F(ProxyDownloads, HttpProxyCarriesPlainDownloadsWithItsCredentials) {
     Proxy.AddScript(ListReply());
     const TScopedVariable Variable("http_proxy",
                                    "http://member:cl%40b@127.0.0.1:" + Proxy.PortText() + "/");
-    EXPECT_EQ(ListRows(), Lines{"Proxied"});
+    EXPECT_EQ(FetchedRows(), Lines{"Proxied"});
     ASSERT_EQ(Proxy.Connections(), 1);
     EXPECT_THAT(Proxy.Received(0),
                 StartsWith("GET " + Site->Url("lists/BulletinN64.ini") + " HTTP/1.0\r\n"));
@@ -100,7 +91,7 @@ TEST_F(ProxyDownloads, NoProxyDecidesPerDownloadByTheServersHost) {
     int Proxied = 0;
     for (const auto& C : Cases) {
         const TScopedVariable NoProxy(C.Variable, C.Value);
-        EXPECT_EQ(ListRows(), C.Direct ? Lines{"Racer"} : Lines{"Proxied"}) << C.Value;
+        EXPECT_EQ(FetchedRows(), C.Direct ? Lines{"Racer"} : Lines{"Proxied"}) << C.Value;
         Proxied += C.Direct ? 0 : 1;
         EXPECT_EQ(Proxy.Connections(), Proxied) << C.Value;
     }
@@ -108,7 +99,7 @@ TEST_F(ProxyDownloads, NoProxyDecidesPerDownloadByTheServersHost) {
 
 TEST_F(ProxyDownloads, AProxyVariableThatCannotBeUsedIsAnErrorNamingIt) {
     const TScopedVariable Variable("http_proxy", "socks5://127.0.0.1:1080");
-    EXPECT_EQ(ListRows(), Lines{});
+    EXPECT_EQ(FetchedRows(), Lines{});
     EXPECT_THAT(ErrorTexts(), testing::ElementsAre(HasSubstr(
                                   "Cannot use the proxy in http_proxy: the proxy URL's scheme "
                                   "is \"socks5\": only http proxies are spoken to")));
@@ -121,7 +112,7 @@ TEST_F(ProxyDownloads, HttpsProxyIsAskedForATunnelToTheServer) {
     Proxy.AddScript({"\r\n\r\n", {"HTTP/1.0 403 Forbidden\r\nContent-Length: 0\r\n\r\n"}});
     const TScopedVariable Variable("HTTPS_PROXY", "http://m:c@127.0.0.1:" + Proxy.PortText());
     SetBaseUrlsForTesting("https://lists.example:8443/l/", Site->Url("club/"));
-    EXPECT_EQ(ListRows(), Lines{});
+    EXPECT_EQ(FetchedRows(), Lines{});
     ASSERT_EQ(Proxy.Connections(), 1);
     EXPECT_THAT(Proxy.Received(0), StartsWith("CONNECT lists.example:8443 HTTP/1.0\r\n"));
     EXPECT_THAT(Proxy.Received(0), HasSubstr("\r\nProxy-Authorization: Basic bTpj\r\n"));
@@ -155,13 +146,13 @@ TEST_F(ProxyDownloads, HttpsProxyCarriesTheDownloadThroughARealTunnel) {
                           Site->Url("club/"));
     {
         const TScopedVariable Variable("https_proxy", "127.0.0.1:" + std::to_string(ProxyPort));
-        EXPECT_EQ(ListRows(), Lines{"Tunnelled"});
+        EXPECT_EQ(FetchedRows(), Lines{"Tunnelled"});
     }
     // The proxy is really on the way: pointed at a port where none listens, the download fails.
     const TScopedVariable Variable("https_proxy",
                                    "127.0.0.1:" + std::to_string(UnusedLoopbackPort()));
     Main->Copies.SetFolder("");  // no offline copy to fall back on
-    EXPECT_EQ(ListRows(), Lines{});
+    EXPECT_EQ(FetchedRows(), Lines{});
     EXPECT_EQ(ErrorTexts().size(), 1u);
 }
 

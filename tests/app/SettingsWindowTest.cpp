@@ -13,7 +13,6 @@
 #include <sstream>
 
 #include "ServedFixture.h"
-#include "app/ListBox.h"
 #include "app/RunSettings.h"
 #include "app/SettingsWindow.h"
 #include "support/TestServer.h"
@@ -44,14 +43,6 @@ protected:
 
     // The settings that point at the served site.
     static TSettings Served() { return {Site->Url("lists/"), Site->Url("club/"), "system"}; }
-    static Lines ListRows() {
-        const auto F = Browser();
-        Click(F->List_Button);
-        Lines R;
-        for (int I = 0; I < F->ListBox1->count(); ++I)
-            R.push_back(F->ListBox1->Text(I).toStdString());
-        return R;
-    }
     std::string FileText() const {
         std::ifstream In(Path, std::ios::binary);
         std::ostringstream Out;
@@ -84,7 +75,7 @@ TEST_F(SettingsWindow, TheMainWindowOpensItFromItsContextMenuAndCtrlComma) {
 }
 
 TEST_F(SettingsWindow, SavingWritesTheFileAndTheNextDownloadGoesToTheNewServer) {
-    EXPECT_EQ(ListRows(), Lines{"Racer"});
+    EXPECT_EQ(FetchedRows(), Lines{"Racer"});
     EXPECT_TRUE(Form->SystemProxy_Radio->isChecked());
     EXPECT_FALSE(Form->ProxyUrl_Edit->isEnabled());
     EXPECT_FALSE(Form->ListServer_Note->isVisible());
@@ -93,7 +84,7 @@ TEST_F(SettingsWindow, SavingWritesTheFileAndTheNextDownloadGoesToTheNewServer) 
     EXPECT_FALSE(Form->isVisible());
     EXPECT_EQ(FileText(), "[General]\nListServer=" + Site->Url("other/") +
                               "\nClubSite=" + Site->Url("club/") + "\nProxy=system\n");
-    EXPECT_EQ(ListRows(), Lines{"Other Game"});
+    EXPECT_EQ(FetchedRows(), Lines{"Other Game"});
     // The next showing starts from what was saved.
     Form->show();
     EXPECT_EQ(Form->ListServer_Edit->text().toStdString(), Site->Url("other/"));
@@ -109,7 +100,7 @@ TEST_F(SettingsWindow, AServerSetByAnOptionStaysForTheRunAndTheWindowSaysSo) {
     Form->ListServer_Edit->setText(QString::fromStdString(Site->Url("other/")));
     Save();
     EXPECT_THAT(FileText(), HasSubstr("ListServer=" + Site->Url("other/")));
-    EXPECT_EQ(ListRows(), Lines{"Racer"});
+    EXPECT_EQ(FetchedRows(), Lines{"Racer"});
 }
 
 TEST_F(SettingsWindow, WhatIsWrongIsSaidBeforeAnythingIsSaved) {
@@ -171,7 +162,7 @@ TEST_F(SettingsWindow, AGivenProxyWithCredentialsCarriesTheNextDownload) {
     Save();
     ASSERT_FALSE(Form->isVisible()) << Form->Error_Label->text().toStdString();
     EXPECT_EQ(SavedSettings().Proxy, "me%40club:p%3Aw%2F@127.0.0.1:" + Proxy.PortText());
-    EXPECT_EQ(ListRows(), Lines{"Proxied"});
+    EXPECT_EQ(FetchedRows(), Lines{"Proxied"});
     ASSERT_EQ(Proxy.Connections(), 1);
     EXPECT_THAT(Proxy.Received(0),
                 StartsWith("GET " + Site->Url("lists/BulletinN64.ini") + " HTTP/1.0\r\n"));
@@ -186,7 +177,7 @@ TEST_F(SettingsWindow, AGivenProxyWithCredentialsCarriesTheNextDownload) {
     // "None" goes straight to the server again.
     Form->NoProxy_Radio->setChecked(true);
     Save();
-    EXPECT_EQ(ListRows(), Lines{"Racer"});
+    EXPECT_EQ(FetchedRows(), Lines{"Racer"});
     EXPECT_EQ(Proxy.Connections(), 1);
 }
 
