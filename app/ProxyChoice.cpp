@@ -152,7 +152,7 @@ TProxy ParseProxyUrl(const std::string& Url) {
         Rest.erase(0, At + 1);
     }
     // The host and port rules are a base URL's.
-    if (!IsBaseUrl("http://" + Rest + "/") || Rest.find('@') != std::string::npos)
+    if (!IsBaseUrl("http://" + Rest + "/"))
         throw Exception("\"" + Rest + "\" is no host name or address with an optional port");
     const TUrlParts Parts = ParseURL("http://" + Rest + "/");
     Proxy.Host = Parts.Host;
