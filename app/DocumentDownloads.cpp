@@ -11,6 +11,7 @@
 #include "app/LongLines.h"
 #include "app/ListBox.h"
 #include "app/PageText.h"
+#include "app/RunSettings.h"
 #include "controls/rtf/PlainText.h"
 #include "core/Streams.h"
 #include "net/HttpProt.h"
@@ -67,8 +68,7 @@ void TDocumentDownloads::Fetch(const std::string& Url, QStatusBar* Status) {
         throw Exception("Working offline: " + DocNameFromPath(ParseURL(Url).Path) +
                         " is not downloaded");
     FClient.SetURL(Url);
-    FClient.SetProxy("");
-    FClient.SetProxyPort("80");
+    AimProxy(FClient, Url);  // each request by its own URL: no_proxy may name its host
     FClient.SetRcvdStream(nullptr);
     FClient.SetMaxBodySize(MaxDocumentBytes);
     TDownloadProgress Progress(Status, DocNameFromPath(ParseURL(Url).Path));

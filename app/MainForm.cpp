@@ -1,8 +1,10 @@
 #include "app/MainForm.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "app/About.h"
 #include "app/Application.h"
@@ -13,6 +15,7 @@
 #include "app/ImageButton.h"
 #include "app/News.h"
 #include "app/Resources.h"
+#include "app/SettingsWindow.h"
 #include "app/StartOptions.h"
 #include "app/StatusBar.h"
 #include "app/WindowPlacement.h"
@@ -58,6 +61,14 @@ TMain_Form::TMain_Form(QWidget* Parent)
     StatusBar1 = NewStatusBar(this);
     StatusBar1->setGeometry(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight);
 
+    Settings_Action = new QAction("Settings...", this);
+    Settings_Action->setShortcut(Qt::CTRL | Qt::Key_Comma);
+    Settings_Action->setShortcutContext(Qt::WindowShortcut);
+    connect(Settings_Action, &QAction::triggered, this,
+            [this] { Guarded([this] { Settings_ActionClick(); }); });
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    addAction(Settings_Action);
+
     HttpCli1->SetProxyPort("80");
     HttpCli1->SetNoCache(false);
     HttpCli1->SetContentTypePost("application/x-www-form-urlencoded");
@@ -101,6 +112,8 @@ void TMain_Form::showEvent(QShowEvent* Event) {
     if (!FPlaced) {
         FPlaced = true;
         CentreOnScreen(*this);
+        // Once the window is up, so that a start from the desktop's menu shows it too.
+        QTimer::singleShot(0, this, [] { Guarded(ShowSettingsProblems); });
     }
 }
 
@@ -130,6 +143,9 @@ void TMain_Form::NewAndInfo_ButtonClick() {
 }
 void TMain_Form::About_ButtonClick() {
     CreateOwnedByApplication(About_Form)->ShowModal();
+}
+void TMain_Form::Settings_ActionClick() {
+    CreateOwnedByApplication(Settings_Form)->ShowModal();
 }
 
 // The handlers keep the names the windows bind; the work is the download object's.

@@ -4,6 +4,7 @@
 
 #include "app/DocumentDownloads.h"
 
+class QAction;
 class QLabel;
 class QStatusBar;
 class THttpCli;
@@ -26,6 +27,7 @@ public:
     void NewAndInfo_ButtonClick();
     void About_ButtonClick();
     void Help_ButtonClick();
+    void Settings_ActionClick();
     void HttpCli1DocBegin(TObject* Sender);
     void HttpCli1DocData(TObject* Sender, const void* Buffer, int32_t Len);
     void HttpCli1DocEnd(TObject* Sender);
@@ -39,6 +41,8 @@ public:
     TImageButton* GameBoy_Btn;
     TImageButton* About_Button;
     QStatusBar* StatusBar1;
+    // In the window's context menu and on Ctrl+Comma; the window's look is not touched.
+    QAction* Settings_Action;
 
     const std::unique_ptr<THttpCli> HttpCli1;
     // The lists and pages kept for reading offline; declared before the downloads that use them.

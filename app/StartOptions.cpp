@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "app/BaseUrls.h"
+#include "app/RunSettings.h"
+#include "app/Settings.h"
 
 namespace {
 bool Offline = false;
@@ -16,19 +18,8 @@ const char* const ToolkitOptionsWithValue[] = {
     "display",     "geometry",           "name",          "title"};
 const char* const ToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
-// A value as it can be shown inside a one-line message: control bytes escaped.
 std::string Shown(const QString& Value) {
-    std::string Out = "\"";
-    for (const unsigned char C : Value.toStdString()) {
-        if (C < ' ' || C == 0x7F) {
-            char Hex[5];
-            std::snprintf(Hex, sizeof Hex, "\\x%02X", C);
-            Out += Hex;
-        } else {
-            Out += static_cast<char>(C);
-        }
-    }
-    return Out + "\"";
+    return ShownInMessage(Value.toStdString());
 }
 
 struct TServerSetting {
@@ -36,11 +27,14 @@ struct TServerSetting {
     const char* Variable;
     std::string (*BuiltIn)();
     std::string TStartOptions::*Chosen;
+    std::string TStartOptions::*From;
 };
 
 const TServerSetting Servers[] = {
-    {"list-server", "KELVARA_LIST_SERVER", BuiltInListServerBaseUrl, &TStartOptions::ListServer},
-    {"club-site", "KELVARA_CLUB_SITE", BuiltInClubSiteBaseUrl, &TStartOptions::ClubSite},
+    {"list-server", "KELVARA_LIST_SERVER", BuiltInListServerBaseUrl, &TStartOptions::ListServer,
+     &TStartOptions::ListServerFrom},
+    {"club-site", "KELVARA_CLUB_SITE", BuiltInClubSiteBaseUrl, &TStartOptions::ClubSite,
+     &TStartOptions::ClubSiteFrom},
 };
 
 TStartOptions Refused(const std::string& Program, const std::string& Why) {
@@ -75,7 +69,8 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
         const bool List = S.Chosen == &TStartOptions::ListServer;
         Parser.addOption(QCommandLineOption(
             S.Option,
-            QString("The %1 for this run: a base URL ending in \"/\". Default: $%2, else %3.")
+            QString("The %1 for this run: a base URL ending in \"/\". Default: $%2, else the "
+                    "saved settings (Settings window, Ctrl+Comma), else %3.")
                 .arg(List ? "list server (game lists and news)" : "club's web site (code pages)",
                      S.Variable, QString::fromStdString(S.BuiltIn())),
             "url"));
@@ -112,11 +107,12 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
         const bool Given = Parser.isSet(S.Option);
         const QString Value = Given ? Parser.value(S.Option) : Environment.value(S.Variable);
         if (!Given && Value.isEmpty()) continue;
+        const std::string From = Given ? "--" + std::string(S.Option) : S.Variable;
         if (!IsBaseUrl(Value.toStdString()))
-            return Refused(Program, (Given ? "--" + std::string(S.Option) : S.Variable) + ": " +
-                                        Shown(Value) +
+            return Refused(Program, From + ": " + Shown(Value) +
                                         " is not an absolute http or https URL ending in \"/\"");
         Result.*S.Chosen = Value.toStdString();
+        Result.*S.From = From;
     }
     Result.Offline = Parser.isSet(Offline);
     Result.Start = true;
@@ -131,7 +127,7 @@ int TakeStartOptions(int argc, char** argv) {
     std::fputs(Options.Output.c_str(), stdout);
     std::fputs(Options.Error.c_str(), stderr);
     if (!Options.Start) return Options.ExitStatus;
-    SetBaseUrls(Options.ListServer, Options.ClubSite);
+    StartRunSettings(Options, SettingsFilePath(QProcessEnvironment::systemEnvironment()));
     Offline = Options.Offline;
     return -1;
 }

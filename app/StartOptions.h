@@ -12,6 +12,8 @@ struct TStartOptions {
     std::string Error;       // for the standard error: one line naming what was refused
     std::string ListServer;  // the servers for this run; empty keeps the built-in URL
     std::string ClubSite;
+    std::string ListServerFrom;  // what chose them: "--list-server", "KELVARA_LIST_SERVER" or empty
+    std::string ClubSiteFrom;
     bool Offline = false;    // --offline: no network access, offline copies only
 };
 
@@ -23,7 +25,8 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
                                const QProcessEnvironment& Environment);
 
 // What the program does first: reads its command line and environment, writes the help, the
-// version or the refusal, and points the servers where they were asked to point. Returns -1 when
+// version or the refusal, reads the settings file (app/RunSettings.h) and points the servers
+// where they were asked to point. Returns -1 when
 // the program goes on to open its windows, else the status it ends with.
 int TakeStartOptions(int argc, char** argv);
 

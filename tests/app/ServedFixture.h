@@ -11,6 +11,7 @@
 #include "app/Application.h"
 #include "app/BaseUrls.h"
 #include "app/GameCode.h"
+#include "app/ListBox.h"
 #include "app/MainForm.h"
 #include "controls/Gradbtn.h"
 #include "net/HttpProt.h"
@@ -57,6 +58,15 @@ protected:
         return Form;
     }
     static void Click(TGradButton* B) { QTest::mouseClick(B, Qt::LeftButton); }
+    // The rows a new code browser shows after a click on "Get List of Games".
+    static std::vector<std::string> FetchedRows() {
+        const auto F = Browser();
+        Click(F->List_Button);
+        std::vector<std::string> Rows;
+        for (int I = 0; I < F->ListBox1->count(); ++I)
+            Rows.push_back(F->ListBox1->Text(I).toStdString());
+        return Rows;
+    }
 
     // Runs Act at the end of the next response's header, in the middle of its download.
     void DuringNextDownload(std::function<void()> Act) {

@@ -11,6 +11,11 @@ int main(int argc, char** argv) {
     // Offline copies go to a cache folder of the run's own, never into the user's.
     QTemporaryDir Cache;
     qputenv("XDG_CACHE_HOME", Cache.path().toLocal8Bit());
+    // Settings likewise, and the developer's proxy never stands between a test and its servers.
+    QTemporaryDir Config;
+    qputenv("XDG_CONFIG_HOME", Config.path().toLocal8Bit());
+    for (const char* Name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"})
+        qunsetenv(Name);
     QApplication App(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

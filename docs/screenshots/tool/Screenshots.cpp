@@ -20,6 +20,7 @@
 #include "app/ListBox.h"
 #include "app/MainForm.h"
 #include "app/News.h"
+#include "app/SettingsWindow.h"
 #include "platform/Windows.h"
 
 namespace {
@@ -107,6 +108,11 @@ void Shoot() {
     About.show();
     Save(About, "about.png");
     About.hide();
+
+    TSettings_Form& Settings = *CreateOwnedByApplication(Settings_Form);
+    Settings.show();
+    Save(Settings, "settings.png");
+    Settings.hide();
 
     DestroyApplicationWindows();
 }

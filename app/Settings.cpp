@@ -1,0 +1,181 @@
+#include "app/Settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/BaseUrls.h"
+#include "app/ProxyChoice.h"
+#include "core/Exception.h"
+
+namespace {
+
+// Far above three URLs: a longer file is no settings file of ours, and is not read whole.
+constexpr std::streamsize MaxFileBytes = 64 * 1024;
+
+struct TKey {
+    const char* Name;
+    std::string TSettings::*Value;
+};
+
+const TKey Keys[] = {
+    {"ListServer", &TSettings::ListServer},
+    {"ClubSite", &TSettings::ClubSite},
+    {"Proxy", &TSettings::Proxy},
+};
+
+const TKey* FindKey(const std::string& Name) {
+    for (const TKey& K : Keys)
+        if (Name == K.Name) return &K;
+    return nullptr;
+}
+
+std::string Trimmed(const std::string& S) {
+    const size_t First = S.find_first_not_of(" \t");
+    if (First == std::string::npos) return {};
+    return S.substr(First, S.find_last_not_of(" \t") - First + 1);
+}
+
+std::string SystemReason(int Error) {
+    return std::strerror(Error);
+}
+
+}  // namespace
+
+std::string ShownInMessage(const std::string& Value) {
+    std::string Out = "\"";
+    for (const unsigned char C : Value) {
+        if (C < ' ' || C == 0x7F) {
+            char Hex[5];
+            std::snprintf(Hex, sizeof Hex, "\\x%02X", C);
+            Out += Hex;
+        } else {
+            Out += static_cast<char>(C);
+        }
+    }
+    return Out + "\"";
+}
+
+std::string SettingsFilePath(const QProcessEnvironment& Environment) {
+    QString Base = Environment.value("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(Base)) Base = Environment.value("HOME") + "/.config";
+    return (Base + "/kelvara/kelvara.conf").toStdString();
+}
+
+std::string SettingProblem(const std::string& Key, const std::string& Value) {
+    if (Key == "Proxy") {
+        if (Value == "system" || Value == "none") return {};
+        return ProxyUrlProblem(Value);
+    }
+    if (Value.empty() || IsBaseUrl(Value)) return {};
+    return ShownInMessage(Value) + " is not an absolute http or https URL ending in \"/\"";
+}
+
+std::string SettingsText(const TSettings& Settings) {
+    std::string Text = "[General]\n";
+    for (const TKey& K : Keys) Text += std::string(K.Name) + "=" + Settings.*K.Value + "\n";
+    return Text;
+}
+
+TSettings ReadSettingsText(const std::string& Text, const std::string& Name,
+                           std::vector<std::string>& Problems) {
+    TSettings Settings;
+    bool InGeneral = true;  // keys before any section are General's, as QSettings has them
+    std::vector<int> SeenOn(std::size(Keys), 0);
+    std::istringstream Lines(Text);
+    std::string Line;
+    for (int Number = 1; std::getline(Lines, Line); ++Number) {
+        const auto Problem = [&](const std::string& What) {
+            Problems.push_back(Name + ":" + std::to_string(Number) + ": " + What);
+        };
+        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+        const std::string T = Trimmed(Line);
+        if (T.empty() || T[0] == ';' || T[0] == '#') continue;
+        if (T[0] == '[') {
+            if (T.back() != ']') {
+                Problem(ShownInMessage(T.substr(0, 80)) + " is no section header");
+                continue;
+            }
+            InGeneral = T == "[General]";
+            continue;
+        }
+        if (!InGeneral) continue;  // another program's section: not ours to judge
+        const size_t Equals = T.find('=');
+        if (Equals == std::string::npos) {
+            Problem(ShownInMessage(T.substr(0, 80)) + " is no setting (KEY=VALUE)");
+            continue;
+        }
+        const std::string Key = Trimmed(T.substr(0, Equals));
+        const std::string Value = Trimmed(T.substr(Equals + 1));
+        const TKey* K = FindKey(Key);
+        if (!K) {
+            Problem("unknown key " + ShownInMessage(Key.substr(0, 80)) + " (the keys are ListServer, ClubSite and Proxy)");
+            continue;
+        }
+        int& Seen = SeenOn[static_cast<size_t>(K - Keys)];
+        if (Seen) {
+            Problem(Key + " is given a second time (first on line " + std::to_string(Seen) + ")");
+            continue;
+        }
+        Seen = Number;
+        if (const std::string Why = SettingProblem(Key, Value); !Why.empty()) {
+            Problem(Key + ": " + Why + "; the built-in value is used");
+            continue;
+        }
+        Settings.*K->Value = Value;
+    }
+    return Settings;
+}
+
+TSettings ReadSettingsFile(const std::string& Path, std::vector<std::string>& Problems) {
+    std::ifstream File(Path, std::ios::binary);
+    if (!File) {
+        if (errno == ENOENT) return {};
+        Problems.push_back(Path + ": cannot be read: " + SystemReason(errno));
+        return {};
+    }
+    std::string Text(MaxFileBytes + 1, '\0');
+    File.read(Text.data(), MaxFileBytes + 1);
+    if (File.bad()) {
+        Problems.push_back(Path + ": cannot be read");
+        return {};
+    }
+    Text.resize(static_cast<size_t>(File.gcount()));
+    if (Text.size() > static_cast<size_t>(MaxFileBytes)) {
+        Problems.push_back(Path + ": longer than 64 KiB, so no settings file: not read");
+        return {};
+    }
+    return ReadSettingsText(Text, Path, Problems);
+}
+
+void WriteSettingsFile(const std::string& Path, const TSettings& Settings) {
+    const auto Fail = [&Path](const std::string& Why) {
+        throw Exception("Cannot save the settings to " + Path + ": " + Why);
+    };
+    const QString Folder = QFileInfo(QString::fromStdString(Path)).path();
+    if (!QDir().mkpath(Folder)) Fail("cannot make the folder " + Folder.toStdString());
+    std::string Temporary = Path + ".XXXXXX";
+    const int Fd = mkstemp(Temporary.data());  // a new file, owner-only, never an existing link
+    if (Fd < 0) Fail(SystemReason(errno));
+    const std::string Text = SettingsText(Settings);
+    std::string Why;
+    errno = 0;
+    if (write(Fd, Text.data(), Text.size()) != static_cast<ssize_t>(Text.size()))
+        Why = errno ? SystemReason(errno) : "the write was cut short";
+    else if (fsync(Fd) != 0)
+        Why = SystemReason(errno);
+    if (close(Fd) != 0 && Why.empty()) Why = SystemReason(errno);
+    if (Why.empty() && rename(Temporary.c_str(), Path.c_str()) != 0) Why = SystemReason(errno);
+    if (Why.empty()) return;
+    unlink(Temporary.c_str());
+    Fail(Why);
+}

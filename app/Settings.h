@@ -1,0 +1,48 @@
+#pragma once
+// The settings kept between runs, in $XDG_CONFIG_HOME/kelvara/kelvara.conf (else
+// ~/.config/kelvara/kelvara.conf): an INI file with one section, [General], and three keys:
+//   ListServer=http://lists.example/   (a base URL; missing or empty: the built-in one)
+//   ClubSite=https://club.example/     (the same)
+//   Proxy=system                       (system, none, or http://[user[:password]@]host[:port]/)
+// The reader is our own and strict, so that a damaged line is reported with its line number
+// rather than quietly skipped; reader and writer share one table of keys.
+#include <QProcessEnvironment>
+#include <string>
+#include <vector>
+
+struct TSettings {
+    std::string ListServer;  // empty: the built-in URL
+    std::string ClubSite;
+    std::string Proxy = "system";
+    bool operator==(const TSettings&) const = default;
+};
+
+// A value as it can be shown inside a one-line message: quoted, control bytes escaped.
+std::string ShownInMessage(const std::string& Value);
+
+// The file's path, from XDG_CONFIG_HOME (when set to an absolute path, as the XDG rules ask),
+// else HOME.
+std::string SettingsFilePath(const QProcessEnvironment& Environment);
+
+// What is wrong with Value for the key Key ("ListServer", "ClubSite", "Proxy"); empty when it can
+// be used. An empty server stands for the built-in one.
+std::string SettingProblem(const std::string& Key, const std::string& Value);
+
+// The file's text for Settings.
+std::string SettingsText(const TSettings& Settings);
+
+// Reads a file's text; Name is the file's name for the messages. A value that cannot be used
+// leaves its key at the default; each line that is no setting, and each unusable value, adds one
+// message "NAME:LINE: what is wrong" to Problems.
+TSettings ReadSettingsText(const std::string& Text, const std::string& Name,
+                           std::vector<std::string>& Problems);
+
+// Reads the file at Path; a missing file gives the defaults and no problem. A file that cannot be
+// read, or is too long to be one of ours, is one problem.
+TSettings ReadSettingsFile(const std::string& Path, std::vector<std::string>& Problems);
+
+// Writes the file whole: into a new file beside it, which then takes its name, so a reader never
+// sees half a file and a link planted at Path is replaced, not followed. The file is readable by
+// its owner only (it may hold the proxy's password). Makes the folders. Raises Exception naming
+// the file and the system's reason.
+void WriteSettingsFile(const std::string& Path, const TSettings& Settings);
