@@ -62,7 +62,8 @@ public:
     std::string FetchBytes(const std::string& Url, QStatusBar* Status = nullptr);
 
     // Brings the copy of Url up to date without reading it: a conditional request when a copy is
-    // held, the new body kept on 200. Raises as Fetch does.
+    // held, the new body kept on a whole 200. Raises as Fetch does, and ECopyNotKept when no
+    // copy was made (another answer, or a copy that could not be written).
     void Refresh(const std::string& Url);
 
     // Where copies are kept; none keeps none and reads none. The copies stay the caller's.
@@ -93,7 +94,7 @@ private:
     // The bytes of the document the last download stored; it is deleted once read.
     std::string TakeDocument();
     std::optional<std::string> FetchNewerThan(const std::string& Url, const TOfflineCopy* Copy,
-                                              QStatusBar* Status);
+                                              QStatusBar* Status, bool KeepOrRaise);
     std::string ShownFromCopy(TOfflineCopy Copy, TSource Source);
 
     THttpCli& FClient;
