@@ -33,7 +33,9 @@ int TFd::Release() {
 namespace {
 
 TFd OpenFolder(const std::string& Path) {
-    return TFd(open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // O_DIRECTORY refuses whatever else stands there before it could be opened (a FIFO would
+    // block).
+    return TFd(open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
 }
 
 // Makes the missing folders of Path, each readable by the user alone; returns 0 or the error.

@@ -55,7 +55,7 @@ public:
     // Deletes the document the last download stored; a failure is ignored.
     void Delete() const;
     // Fetches Url and returns its bytes; the document is deleted once read.
-    // With Copies set, a document that downloads whole is kept there, a copy held makes the
+    // With Copies set, a whole 200 is kept there (no other answer), a copy held makes the
     // request conditional and is returned on "304 Not Modified", and when the server cannot be
     // reached (it never answered) the copy is returned instead of the failure. Offline, only
     // copies are read: none raises "No offline copy of NAME: working offline".

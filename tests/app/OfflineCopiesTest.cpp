@@ -173,16 +173,20 @@ TEST_F(OfflineCopies, TwoInstancesShareOnlyTheFiles) {
     EXPECT_EQ(Files(Folder).size(), 0) << "no temporary file is left beside the copies";
 }
 
+// A cache path that is a file, or a FIFO (which would block an open for ever), is no folder.
 TEST_F(OfflineCopies, AFolderThatCannotBeMadeKeepsNothingAndSaysWhy) {
     QFile Blocker(Dir.path() + "/file");
     ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
     Blocker.close();
-    for (const QString& Path : {Dir.path() + "/file/kelvara", Dir.path() + "/file"}) {
+    const QString Fifo = Dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(Native(Fifo).c_str(), 0600), 0);
+    for (const QString& Path : {Dir.path() + "/file/kelvara", Dir.path() + "/file", Fifo}) {
         TOfflineCopies Copies(Path);
         const TKeepResult Kept = Copies.Keep(CopyOf("http://h/a", "x"));
         EXPECT_EQ(Kept.Scope, TKeepResult::EveryCopy);
         EXPECT_THAT(Kept.Why, testing::EndsWith(Path.toStdString() + ": Not a directory"));
         EXPECT_FALSE(Copies.Find("http://h/a"));
+        EXPECT_THAT(Copies.Refusal(), testing::HasSubstr(Path.toStdString()));
     }
 }
 
