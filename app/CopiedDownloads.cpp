@@ -81,16 +81,16 @@ private:
     THttpCli& FClient;
 };
 
-
 // Whether the last response was a whole document, the only answer that may replace a copy: a 200
 // whose body came as long as announced. Any other answer the client returns as a document (a 1xx,
 // a 204, a 206, a relocation without a usable Location) is shown as before and kept nowhere.
 std::string NotWholeReason(THttpCli& Client, const std::string& Bytes) {
     if (Client.StatusCode() != 200)
-        return "No offline copy kept: the server answered " +
-               std::to_string(Client.StatusCode()) + " " + Client.ReasonPhrase();
-    const bool Whole = (Client.ExpectedLength() < 0 || Client.RcvdCount() == Client.ExpectedLength()) &&
-                       int64_t(Bytes.size()) == Client.RcvdCount();
+        return "No offline copy kept: the server answered " + std::to_string(Client.StatusCode()) +
+               " " + Client.ReasonPhrase();
+    const bool Whole =
+        (Client.ExpectedLength() < 0 || Client.RcvdCount() == Client.ExpectedLength()) &&
+        int64_t(Bytes.size()) == Client.RcvdCount();
     return Whole ? std::string() : "No offline copy kept: the document did not arrive whole";
 }
 

@@ -86,8 +86,8 @@ TCopyFolder::TCopyFolder(const std::string& Path, TMode Mode) : FPath(Path) {
             return;
         }
         if (const int Error = MakeFolders(Path)) {
-            FRefusal = "Cannot make the folder for offline copies " + Path + ": " +
-                       SystemReason(Error);
+            FRefusal =
+                "Cannot make the folder for offline copies " + Path + ": " + SystemReason(Error);
             return;
         }
         FDir = OpenFolder(Path);
@@ -159,8 +159,8 @@ TCopyWriteError TCopyFolder::Replace(const std::string& Name, std::string_view D
         return WriteError(TCopyWriteError::EveryCopy, "Cannot write offline copies in " + FPath,
                           errno);
     // Written to the disk before the rename, so that a crash leaves the old copy or the new one.
-    const bool Written = WriteAll(File.Get(), Data) && fdatasync(File.Get()) == 0 &&
-                         close(File.Release()) == 0;
+    const bool Written =
+        WriteAll(File.Get(), Data) && fdatasync(File.Get()) == 0 && close(File.Release()) == 0;
     if (Written && renameat(FDir.Get(), Temporary.c_str(), FDir.Get(), Name.c_str()) == 0)
         return {};
     const int Error = errno;

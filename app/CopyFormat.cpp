@@ -102,8 +102,8 @@ std::optional<TCopyHeader> ParseCopyHeader(std::string_view Data, const std::str
     const auto Saved = TakeLine(Header, At, "Saved");
     const auto Size = TakeLine(Header, At, "Size");
     const auto Sum = TakeLine(Header, At, "CRC-32");
-    if (!CopyUrl || *CopyUrl != Url || !LastModified || !ETag || !Date || !Saved || !Size ||
-        !Sum || At != Header.size() || Sum->size() != 8)
+    if (!CopyUrl || *CopyUrl != Url || !LastModified || !ETag || !Date || !Saved || !Size || !Sum ||
+        At != Header.size() || Sum->size() != 8)
         return std::nullopt;
     const auto BodySize = Number<uint64_t>(*Size, 10);
     const auto Checksum = Number<uint32_t>(*Sum, 16);

@@ -114,8 +114,7 @@ std::string TOfflineCopies::Refusal() const {
 }
 
 TKeepResult TOfflineCopies::Keep(const TOfflineCopy& Copy) {
-    if (FFolder.isEmpty())
-        return {TKeepResult::EveryCopy, "There is no folder for offline copies"};
+    if (FFolder.isEmpty()) return {TKeepResult::EveryCopy, "There is no folder for offline copies"};
     const std::optional<std::string> Data = SerializeCopy(Copy);
     if (!Data) return {TKeepResult::ThisCopy, "The address is too long to keep a copy of"};
     if (int64_t(Data->size()) > FMaxBytes)

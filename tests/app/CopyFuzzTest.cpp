@@ -3,7 +3,6 @@
 // inputs are given a checksum that holds again after the damage, so that the reader's checks
 // behind the checksum are reached too.
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include <chrono>
@@ -52,8 +51,18 @@ void Rechecksum(std::string& Data) {
     Data.replace(Line + 8, 8, Hex);
 }
 
-const char* const Tokens[] = {"\n", "\n\n", ": ", "Size: ", "Size: 18446744073709551616",
-                              "Size: 0", "Size: 01", "CRC-32: ", "Saved: ", "Z", "\r", "URL: ",
+const char* const Tokens[] = {"\n",
+                              "\n\n",
+                              ": ",
+                              "Size: ",
+                              "Size: 18446744073709551616",
+                              "Size: 0",
+                              "Size: 01",
+                              "CRC-32: ",
+                              "Saved: ",
+                              "Z",
+                              "\r",
+                              "URL: ",
                               "http://127.0.0.1/club/n64/other.htm"};
 
 void Mutate(std::string& D, std::mt19937& Rng) {

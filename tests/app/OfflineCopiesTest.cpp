@@ -211,7 +211,8 @@ TEST_F(OfflineCopies, WhatIsNoRegularFileIsNeitherReadNorFollowed) {
     } Cases[] = {
         {"a FIFO", [&] { return mkfifo(Path.c_str(), 0600); }},
         {"a link to /dev/zero", [&] { return symlink("/dev/zero", Path.c_str()); }},
-        {"a link to a whole copy outside", [&] { return symlink(Native(Target).c_str(), Path.c_str()); }},
+        {"a link to a whole copy outside",
+         [&] { return symlink(Native(Target).c_str(), Path.c_str()); }},
         {"a link to nowhere", [&] { return symlink("/nonexistent/x", Path.c_str()); }},
     };
     for (const auto& C : Cases) {
@@ -313,8 +314,8 @@ TEST_F(OfflineCopies, AFullOrReadOnlyDiskKeepsTheGoodCopyAndSaysWhy) {
     ASSERT_TRUE(Mount.MakeReadOnly()) << Mount.Refusal();
     const TKeepResult ReadOnly = Copies.Keep(CopyOf("http://h/a", "newer"));
     EXPECT_EQ(ReadOnly.Scope, TKeepResult::EveryCopy);
-    EXPECT_EQ(ReadOnly.Why, "Cannot write offline copies in " + Folder.toStdString() +
-                                ": Read-only file system");
+    EXPECT_EQ(ReadOnly.Why,
+              "Cannot write offline copies in " + Folder.toStdString() + ": Read-only file system");
     const auto Found = Copies.Find("http://h/a");
     ASSERT_TRUE(Found);
     EXPECT_EQ(Found->Body, "good");

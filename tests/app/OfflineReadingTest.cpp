@@ -409,11 +409,11 @@ TEST_F(OfflineReading, SaveAllCountsCopiesThatCannotBeMade) {
     {
         SCOPED_TRACE("an answer that is no whole 200");
         TTestServer Server;
-        EXPECT_EQ(SaveAllOfThree(Server, {Answer("200 OK", "", Page),
-                                          Answer("204 No Content", "", "x"),
-                                          Answer("200 OK", "", Page)}),
-                  "Saved 2 of 3 pages for offline reading; 1 failed: Game 1 (No offline copy "
-                  "kept: the server answered 204 No Content)");
+        EXPECT_EQ(
+            SaveAllOfThree(Server, {Answer("200 OK", "", Page), Answer("204 No Content", "", "x"),
+                                    Answer("200 OK", "", Page)}),
+            "Saved 2 of 3 pages for offline reading; 1 failed: Game 1 (No offline copy "
+            "kept: the server answered 204 No Content)");
     }
     {
         SCOPED_TRACE("a cache path that is a file");
@@ -425,7 +425,8 @@ TEST_F(OfflineReading, SaveAllCountsCopiesThatCannotBeMade) {
         TTestServer Server;
         EXPECT_EQ(SaveAllOfThree(Server, {Answer("200 OK", "", Page)}),
                   "Saved 0 of 3 pages for offline reading; stopped, cannot open the folder for "
-                  "offline copies " + File.toStdString() + ": Not a directory");
+                  "offline copies " +
+                      File.toStdString() + ": Not a directory");
         EXPECT_EQ(Server.Connections(), 2) << "the list and the first page only";
     }
     EXPECT_TRUE(ErrorTexts().empty());
@@ -452,7 +453,8 @@ TEST_F(OfflineReading, SaveAllStopsOnAFullOrReadOnlyDisk) {
         TTestServer Server;
         EXPECT_EQ(SaveAllOfThree(Server, {Answer("200 OK", "", C.Page)}),
                   "Saved 0 of 3 pages for offline reading; stopped, cannot write offline copies "
-                  "in " + Folder.toStdString() + ": " + C.Reason);
+                  "in " +
+                      Folder.toStdString() + ": " + C.Reason);
         EXPECT_EQ(Server.Connections(), 2) << "the list and the first page only";
         EXPECT_EQ(QDir(Folder).entryList(QDir::Files | QDir::Hidden).size(), 1)
             << "the first list's copy alone, nothing half written";

@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
                                   std::string(CopyFuzzStoreBytes, 'x')};
     int Count = 0;
     for (const std::string& Body : Bodies) {
-        const auto Bytes = SerializeCopy({CopyFuzzUrl, "Sat, 01 Jan 2000 00:00:00 GMT", "\"v1\"",
-                                          "", QDateTime(QDate(2025, 3, 12), QTime(14, 2), Qt::UTC),
-                                          Body});
+        const auto Bytes =
+            SerializeCopy({CopyFuzzUrl, "Sat, 01 Jan 2000 00:00:00 GMT", "\"v1\"", "",
+                           QDateTime(QDate(2025, 3, 12), QTime(14, 2), Qt::UTC), Body});
         std::ofstream(Dir / ("copy-" + std::to_string(Count++)), std::ios::binary) << *Bytes;
     }
     std::printf("%d seeds written to %s\n", Count, Dir.c_str());
