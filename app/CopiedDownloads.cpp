@@ -81,12 +81,27 @@ private:
     THttpCli& FClient;
 };
 
+// Whether the last response was a whole document, the only answer that may replace a copy: a 200
+// whose body came as long as announced. Any other answer the client returns as a document (a 1xx,
+// a 204, a 206, a relocation without a usable Location) is shown as before and kept nowhere.
+std::string NotWholeReason(THttpCli& Client, const std::string& Bytes) {
+    if (Client.StatusCode() != 200)
+        return "No offline copy kept: the server answered " + std::to_string(Client.StatusCode()) +
+               " " + Client.ReasonPhrase();
+    const bool Whole =
+        (Client.ExpectedLength() < 0 || Client.RcvdCount() == Client.ExpectedLength()) &&
+        int64_t(Bytes.size()) == Client.RcvdCount();
+    return Whole ? std::string() : "No offline copy kept: the document did not arrive whole";
+}
+
 }  // namespace
 
-// Returns the new body, or nothing when the server says that Copy is current.
+// Returns the new body, or nothing when the server says that Copy is current. With KeepOrRaise, a
+// body that could not be kept raises ECopyNotKept; otherwise the body is returned all the same.
 std::optional<std::string> TDocumentDownloads::FetchNewerThan(const std::string& Url,
                                                               const TOfflineCopy* Copy,
-                                                              QStatusBar* Status) {
+                                                              QStatusBar* Status,
+                                                              bool KeepOrRaise) {
     {
         TConditions Conditions(FClient, Copy);
         Fetch(Url, Status);
@@ -96,10 +111,15 @@ std::optional<std::string> TDocumentDownloads::FetchNewerThan(const std::string&
         return std::nullopt;
     }
     std::string Bytes = TakeDocument();
-    FCopies->Keep({Url, ResponseField(FClient.RcvdHeader(), "Last-Modified"),
-                   ResponseField(FClient.RcvdHeader(), "ETag"),
-                   ResponseField(FClient.RcvdHeader(), "Date"), QDateTime::currentDateTimeUtc(),
-                   Bytes});
+    if (const std::string Why = NotWholeReason(FClient, Bytes); !Why.empty()) {
+        if (KeepOrRaise) throw ECopyNotKept(Why, false);
+        return Bytes;
+    }
+    const TKeepResult Kept = FCopies->Keep(
+        {Url, ResponseField(FClient.RcvdHeader(), "Last-Modified"),
+         ResponseField(FClient.RcvdHeader(), "ETag"), ResponseField(FClient.RcvdHeader(), "Date"),
+         QDateTime::currentDateTimeUtc(), Bytes});
+    if (!Kept && KeepOrRaise) throw ECopyNotKept(Kept.Why, Kept.Scope == TKeepResult::EveryCopy);
     return Bytes;
 }
 
@@ -114,7 +134,8 @@ std::string TDocumentDownloads::FetchBytes(const std::string& Url, QStatusBar* S
         return ShownFromCopy(std::move(*Copy), FromOffline);
     }
     try {
-        if (std::optional<std::string> Fresh = FetchNewerThan(Url, Copy ? &*Copy : nullptr, Status))
+        if (std::optional<std::string> Fresh =
+                FetchNewerThan(Url, Copy ? &*Copy : nullptr, Status, false))
             return std::move(*Fresh);
     } catch (const EHttpException&) {
         // An answer of the server (a 404, a 500) is shown as it is; only silence falls back.
@@ -127,7 +148,7 @@ std::string TDocumentDownloads::FetchBytes(const std::string& Url, QStatusBar* S
 void TDocumentDownloads::Refresh(const std::string& Url) {
     if (!FCopies) return;
     const std::optional<TOfflineCopy> Copy = FCopies->Find(Url);
-    FetchNewerThan(Url, Copy ? &*Copy : nullptr, nullptr);
+    FetchNewerThan(Url, Copy ? &*Copy : nullptr, nullptr, true);
 }
 
 std::string TDocumentDownloads::ShownFromCopy(TOfflineCopy Copy, TSource Source) {

@@ -59,14 +59,15 @@ public:
     void Delete() const;
     // Fetches Url and returns its bytes (none for a body of none); the document is deleted once
     // read.
-    // With Copies set, a document that downloads whole is kept there, a copy held makes the
+    // With Copies set, a whole 200 is kept there (no other answer), a copy held makes the
     // request conditional and is returned on "304 Not Modified", and when the server cannot be
     // reached (it never answered) the copy is returned instead of the failure. Offline, only
     // copies are read: none raises "No offline copy of NAME: working offline".
     std::string FetchBytes(const std::string& Url, QStatusBar* Status = nullptr);
 
     // Brings the copy of Url up to date without reading it: a conditional request when a copy is
-    // held, the new body kept on 200. Raises as Fetch does.
+    // held, the new body kept on a whole 200. Raises as Fetch does, and ECopyNotKept when no
+    // copy was made (another answer, or a copy that could not be written).
     void Refresh(const std::string& Url);
 
     // Where copies are kept; none keeps none and reads none. The copies stay the caller's.
@@ -98,7 +99,7 @@ private:
     // deleted once read.
     std::string TakeDocument();
     std::optional<std::string> FetchNewerThan(const std::string& Url, const TOfflineCopy* Copy,
-                                              QStatusBar* Status);
+                                              QStatusBar* Status, bool KeepOrRaise);
     std::string ShownFromCopy(TOfflineCopy Copy, TSource Source);
 
     THttpCli& FClient;

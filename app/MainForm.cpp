@@ -81,6 +81,9 @@ TMain_Form::TMain_Form(QWidget* Parent)
     Downloads.SetCopies(&Copies);
     Downloads.SetOffline(WorkOffline());
     if (WorkOffline()) SetStatusText(*StatusBar1, "Working offline: lists and pages from offline copies");
+    // A cache folder we must not use is said at once; the program works on without copies.
+    if (const std::string Refusal = Copies.Refusal(); !Refusal.empty())
+        SetStatusText(*StatusBar1, QString::fromStdString(Refusal));
 
     Guarded([this] { FormCreate(); });
 }

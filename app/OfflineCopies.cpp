@@ -1,30 +1,21 @@
 #include "app/OfflineCopies.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <zlib.h>
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
+#include "app/CopyFolder.h"
+#include "app/CopyFormat.h"
 #include "app/DocumentDownloads.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The first line of every copy; a file without it is no copy of ours.
-constexpr char Magic[] = "Kelvara offline copy 1\n";
 constexpr char Suffix[] = ".copy";
-// The lines before the body: the URL and the server's words. A longer header is no copy of ours,
-// and a URL that would make one is not kept.
-constexpr size_t MaxHeaderBytes = 64 * 1024;
-constexpr size_t MaxUrlBytes = 16 * 1024;
-constexpr size_t MaxFieldBytes = 1024;
 
 std::string Sha256Hex(const std::string& Bytes) {
     return QCryptographicHash::hash(QByteArrayView(Bytes.data(), qsizetype(Bytes.size())),
@@ -33,66 +24,33 @@ std::string Sha256Hex(const std::string& Bytes) {
         .toStdString();
 }
 
-// The body's checksum. It only has to catch a copy spoiled on disk, not one forged, and it is
-// paid on every showing from a copy: CRC-32 runs several times faster than a cryptographic hash.
-std::string BodyChecksum(const std::string& Body) {
-    uLong Crc = crc32_z(0, nullptr, 0);
-    Crc = crc32_z(Crc, reinterpret_cast<const Bytef*>(Body.data()), Body.size());
-    char Hex[9];
-    std::snprintf(Hex, sizeof Hex, "%08lx", static_cast<unsigned long>(Crc));
-    return Hex;
+std::string NameOf(const std::string& Url) {
+    return Sha256Hex(Url) + Suffix;
 }
 
-// A value that can stand on one line of the copy's header, and later of a request's.
-bool IsOneLine(const std::string& Value, size_t Longest) {
-    return Value.size() <= Longest && std::none_of(Value.begin(), Value.end(), [](char C) {
-               const auto U = static_cast<unsigned char>(C);
-               return U < 0x20 || U == 0x7F;
-           });
-}
-
-std::string OneLineOrNothing(const std::string& Value) {
-    return IsOneLine(Value, MaxFieldBytes) ? Value : std::string();
-}
-
-std::string Serialize(const TOfflineCopy& Copy) {
-    std::string Data = Magic;
-    Data += "URL: " + Copy.Url + "\n";
-    Data += "Last-Modified: " + OneLineOrNothing(Copy.LastModified) + "\n";
-    Data += "ETag: " + OneLineOrNothing(Copy.ETag) + "\n";
-    Data += "Date: " + OneLineOrNothing(Copy.Date) + "\n";
-    Data += "Saved: " + Copy.Saved.toUTC().toString(Qt::ISODate).toStdString() + "\n";
-    Data += "Size: " + std::to_string(Copy.Body.size()) + "\n";
-    Data += "CRC-32: " + BodyChecksum(Copy.Body) + "\n\n";
-    return Data + Copy.Body;
-}
-
-// The value of "Name: value" among the header's lines, or nothing.
-std::optional<std::string> Field(const std::string& Header, const std::string& Name) {
-    const std::string Key = "\n" + Name + ": ";
-    const size_t At = Header.find(Key);
-    if (At == std::string::npos) return std::nullopt;
-    const size_t Start = At + Key.size();
-    return Header.substr(Start, Header.find('\n', Start) - Start);
-}
-
-// The copy in Data, if Data is a whole copy of Url.
-std::optional<TOfflineCopy> Parse(const std::string& Url, std::string Data) {
-    if (Data.compare(0, sizeof Magic - 1, Magic) != 0) return std::nullopt;
-    const size_t HeaderEnd = Data.find("\n\n", sizeof Magic - 2);
-    if (HeaderEnd == std::string::npos || HeaderEnd > MaxHeaderBytes) return std::nullopt;
-    const std::string Header = Data.substr(sizeof Magic - 2, HeaderEnd + 1 - (sizeof Magic - 2));
-    const auto CopyUrl = Field(Header, "URL"), LastModified = Field(Header, "Last-Modified"),
-               ETag = Field(Header, "ETag"), Date = Field(Header, "Date"), Saved = Field(Header, "Saved"),
-               Size = Field(Header, "Size"), Sum = Field(Header, "CRC-32");
-    if (!CopyUrl || *CopyUrl != Url || !LastModified || !ETag || !Date || !Saved || !Size || !Sum)
+// The copy of Url in File, which is a regular file of Size bytes, if it is whole. The header is
+// read first, in small pieces, and the body only when the header's size is the file's: never
+// more than Largest bytes, nor more than the header says the copy has.
+std::optional<TOfflineCopy> ReadCopy(int File, int64_t Size, const std::string& Url,
+                                     int64_t Largest) {
+    if (Size > Largest) return std::nullopt;
+    constexpr size_t Piece = 512;
+    std::string Data;
+    while (Data.find("\n\n") == std::string::npos) {
+        const size_t Next = std::min(Piece, size_t(Size) - Data.size());
+        if (Next == 0 || Data.size() >= MaxCopyHeaderBytes ||
+            !TCopyFolder::ReadExactly(File, Data, Next))
+            return std::nullopt;
+    }
+    const std::optional<TCopyHeader> Header = ParseCopyHeader(Data, Url);
+    if (!Header || Header->BodySize != uint64_t(Size) - Header->Length ||
+        !TCopyFolder::ReadExactly(File, Data, size_t(Size) - Data.size()))
         return std::nullopt;
-    const size_t BodyStart = HeaderEnd + 2;
-    if (*Size != std::to_string(Data.size() - BodyStart)) return std::nullopt;
-    TOfflineCopy Copy{Url, *LastModified, *ETag, *Date,
-                      QDateTime::fromString(QString::fromStdString(*Saved), Qt::ISODate),
-                      Data.substr(BodyStart)};
-    if (!Copy.Saved.isValid() || BodyChecksum(Copy.Body) != *Sum) return std::nullopt;
+    const std::string_view Body = std::string_view(Data).substr(Header->Length);
+    if (!CopyChecksumMatches(*Header, Data, Body)) return std::nullopt;
+    TOfflineCopy Copy = Header->Fields;
+    Data.erase(0, Header->Length);
+    Copy.Body = std::move(Data);
     return Copy;
 }
 
@@ -115,49 +73,61 @@ void TOfflineCopies::SetFolder(const QString& Folder) {
 }
 
 QString TOfflineCopies::PathOf(const std::string& Url) const {
-    return FFolder + "/" + QString::fromLatin1(Sha256Hex(Url)) + Suffix;
+    return FFolder + "/" + QString::fromLatin1(NameOf(Url));
+}
+
+std::string TOfflineCopies::FolderPath() const {
+    return QFile::encodeName(FFolder).toStdString();
+}
+
+// The largest file that can be a copy: no copy larger than the cap is kept, and no document
+// larger than a download takes.
+int64_t TOfflineCopies::LargestFile() const {
+    return std::min(FMaxBytes, int64_t(MaxCopyHeaderBytes) + TDocumentDownloads::MaxDocumentBytes);
 }
 
 std::optional<TOfflineCopy> TOfflineCopies::Find(const std::string& Url) {
     if (FFolder.isEmpty()) return std::nullopt;
-    QFile File(PathOf(Url));
-    if (!File.exists()) return std::nullopt;
+    const TCopyFolder Folder(FolderPath(), TCopyFolder::Existing);
+    if (!Folder.Open()) return std::nullopt;
+    const std::string Name = NameOf(Url);
+    const TCopyFolder::TRegularFile File = Folder.OpenRegular(Name);
     std::optional<TOfflineCopy> Copy;
-    // The size is checked before anything is read: a file grown beyond any copy is not read.
-    if (File.size() <= int64_t(MaxHeaderBytes) + TDocumentDownloads::MaxDocumentBytes &&
-        File.open(QIODevice::ReadOnly))
-        Copy = Parse(Url, File.readAll().toStdString());
-    File.close();
+    if (File.Fd.Valid()) Copy = ReadCopy(File.Fd.Get(), File.Size, Url, LargestFile());
     if (!Copy) {
-        File.remove();
-        FKnownBytes = -1;
+        if (File.Fd.Valid()) Folder.Remove(Name);
+        if (File.Fd.Valid() || File.Other) FKnownBytes = -1;
         return std::nullopt;
     }
-    Touch(Url);
+    Folder.Touch(Name);
     return Copy;
 }
 
 void TOfflineCopies::Touch(const std::string& Url) const {
     if (FFolder.isEmpty()) return;
-    std::error_code Ignored;
-    fs::last_write_time(fs::path(PathOf(Url).toStdString()), fs::file_time_type::clock::now(),
-                        Ignored);
+    TCopyFolder(FolderPath(), TCopyFolder::Existing).Touch(NameOf(Url));
 }
 
-bool TOfflineCopies::Keep(const TOfflineCopy& Copy) {
-    if (FFolder.isEmpty() || !IsOneLine(Copy.Url, MaxUrlBytes)) return false;
-    const std::string Data = Serialize(Copy);
-    if (int64_t(Data.size()) > FMaxBytes || !QDir().mkpath(FFolder)) return false;
-    const QString Path = PathOf(Copy.Url);
-    // QSaveFile writes to a temporary file beside the copy and renames it into place on commit:
-    // a crash, or another instance reading meanwhile, never sees half a copy.
-    QSaveFile File(Path);
-    if (!File.open(QIODevice::WriteOnly) ||
-        File.write(Data.data(), qint64(Data.size())) != qint64(Data.size()) || !File.commit())
-        return false;
-    if (FKnownBytes >= 0) FKnownBytes += int64_t(Data.size());
-    Evict(Path);
-    return true;
+std::string TOfflineCopies::Refusal() const {
+    if (FFolder.isEmpty()) return {};
+    return TCopyFolder(FolderPath(), TCopyFolder::Existing).Refusal();
+}
+
+TKeepResult TOfflineCopies::Keep(const TOfflineCopy& Copy) {
+    if (FFolder.isEmpty()) return {TKeepResult::EveryCopy, "There is no folder for offline copies"};
+    const std::optional<std::string> Data = SerializeCopy(Copy);
+    if (!Data) return {TKeepResult::ThisCopy, "The address is too long to keep a copy of"};
+    if (int64_t(Data->size()) > FMaxBytes)
+        return {TKeepResult::ThisCopy, "The copy is larger than all offline copies may take"};
+    const TCopyFolder Folder(FolderPath(), TCopyFolder::Create);
+    const TCopyWriteError Error = Folder.Replace(NameOf(Copy.Url), *Data);
+    if (Error.Scope != TCopyWriteError::None)
+        return {Error.Scope == TCopyWriteError::EveryCopy ? TKeepResult::EveryCopy
+                                                          : TKeepResult::ThisCopy,
+                Error.Why};
+    if (FKnownBytes >= 0) FKnownBytes += int64_t(Data->size());
+    Evict(PathOf(Copy.Url));
+    return {};
 }
 
 // The least recently used copies go until the rest fit under the cap; the one just kept stays.
@@ -173,7 +143,9 @@ void TOfflineCopies::Evict(const QString& Kept) {
     std::error_code Error;
     for (const fs::directory_entry& E : fs::directory_iterator(FFolder.toStdString(), Error)) {
         std::error_code Gone;
-        if (E.path().extension() != Suffix || !E.is_regular_file(Gone)) continue;
+        // A link is no copy, whatever it points at: neither counted nor followed.
+        if (E.path().extension() != Suffix || !fs::is_regular_file(E.symlink_status(Gone)))
+            continue;
         const auto Size = static_cast<int64_t>(E.file_size(Gone));
         const fs::file_time_type Used = E.last_write_time(Gone);
         if (Gone) continue;  // another instance removed it meanwhile

@@ -1,6 +1,7 @@
 #include "app/SaveAllPages.h"
 
 #include <QString>
+#include <cctype>
 
 #include "app/DocumentDownloads.h"
 #include "app/StatusBar.h"
@@ -27,6 +28,13 @@ TSaveAllResult SaveAllPages(TDocumentDownloads& Downloads, const std::vector<TPa
             Say(Status, "Saving cancelled after " + std::to_string(Done) + " of " +
                             std::to_string(Result.Total) + " pages");
             throw;
+        } catch (const ECopyNotKept& E) {
+            // Downloaded but not kept: no page counts as saved that cannot be read offline.
+            Result.Failed.push_back(Page.Name + " (" + E.what() + ")");
+            if (E.EveryCopy()) {
+                Result.CannotKeep = E.what();
+                break;
+            }
         } catch (const Exception& E) {
             Result.Failed.push_back(Page.Name + " (" + E.what() + ")");
             if (!Downloads.Client().ServerAnswered()) {
@@ -41,6 +49,12 @@ TSaveAllResult SaveAllPages(TDocumentDownloads& Downloads, const std::vector<TPa
 
 std::string SaveAllSummary(const TSaveAllResult& Result) {
     const std::string Total = std::to_string(Result.Total);
+    if (!Result.CannotKeep.empty()) {
+        std::string Why = Result.CannotKeep;
+        Why[0] = char(std::tolower(static_cast<unsigned char>(Why[0])));
+        return "Saved " + std::to_string(Result.Saved) + " of " + Total +
+               " pages for offline reading; stopped, " + Why;
+    }
     if (!Result.Unreachable.empty())
         return "Saved " + std::to_string(Result.Saved) + " of " + Total +
                " pages for offline reading; stopped, the server cannot be reached (" +

@@ -17,16 +17,21 @@ struct TSaveAllResult {
     int Saved = 0;                     // now held as a current copy
     std::vector<std::string> Failed;   // "Name (why)", in list order
     std::string Unreachable;           // why the run stopped early, when the server went silent
+    std::string CannotKeep;            // why the run stopped early, when no copy can be written
 };
 
 // Brings the copy of every page up to date through Downloads, showing "Saving pages for offline
-// reading: 12 of 340" in Status. A page that fails is counted and the run goes on; when the server
-// cannot be reached at all the run stops there, rather than wait for every page in turn. Status
+// reading: 12 of 340" in Status. A page that fails (its download, or writing its copy) is counted
+// and the run goes on; when the server cannot be reached at all, or no copy can be written at all
+// (the folder cannot be made or written, the disk is full), the run stops there, rather than
+// fetch every page in turn for nothing. Status
 // ends with SaveAllSummary. Raises EDownloadCancelled when Cancel ended it, Status then saying
 // how far it came; no copy is left of the page that was downloading.
 TSaveAllResult SaveAllPages(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
                             QStatusBar* Status);
 
 // "Saved 340 pages for offline reading", or with what failed: "Saved 338 of 340 pages for
-// offline reading; 2 failed: Racer (Not Found), Zelda (Not Found)".
+// offline reading; 2 failed: Racer (Not Found), Zelda (Cannot write the offline copy: Is a
+// directory)", or why it stopped: "Saved 0 of 340 pages for offline reading; stopped, cannot
+// write offline copies in /home/ann/.cache/kelvara: No space left on device".
 std::string SaveAllSummary(const TSaveAllResult& Result);

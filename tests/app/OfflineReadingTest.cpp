@@ -2,6 +2,7 @@
 // when the server is silent, the server's own errors, working offline, saving a whole list's
 // pages, and find in a page.
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "ScratchMount.h"
 #include "ServedFixture.h"
 #include "app/FindInPage.h"
 #include "app/GameCode.h"
@@ -67,6 +69,22 @@ protected:
     }
     int CopiesHeld() const {
         return int(QDir(Cache.path()).entryList({"*.copy"}, QDir::Files).size());
+    }
+    static QByteArray FileBytes(const QString& Path) {
+        QFile File(Path);
+        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+    }
+    // Save All over a list of three games whose pages are answered by Pages in turn (the last
+    // repeats); the status bar's last words.
+    std::string SaveAllOfThree(TTestServer& Server, const std::vector<std::string>& Pages) {
+        Server.AddScript(Reply(Answer("200 OK", "", ListOf(3))));
+        for (const std::string& P : Pages) Server.AddScript(Reply(P));
+        ServeFrom(Server);
+        auto F = Browser();
+        Click(F->List_Button);
+        EXPECT_EQ(F->ListBox1->count(), 3);
+        F->SaveAll_Action->trigger();
+        return Status(*F);
     }
     // The list, then the first game's page, fetched once into the copies.
     void FetchListAndPage(TTestServer& Server) {
@@ -208,6 +226,42 @@ TEST_F(OfflineReading, ACutShortDownloadLeavesThePreviousCopyUntouched) {
     EXPECT_EQ(CopiesHeld(), 1);
 }
 
+// Only a whole 200 replaces a copy. Every other answer the client takes as a document, and a body
+// shorter than announced, leaves the good copy byte for byte, shown or refreshed.
+TEST_F(OfflineReading, OnlyAWhole200ReplacesTheCopy) {
+    const struct {
+        const char* What;
+        std::string Response;
+    } Cases[] = {
+        {"status 0", "HTTP/1.0 000 Nothing\r\nContent-Length: 4\r\n\r\nbad!"},
+        {"1xx", "HTTP/1.0 100 Continue\r\n\r\nbad!"},
+        {"204 with a body", Answer("204 No Content", "", "bad!")},
+        {"206", Answer("206 Partial Content", "Content-Range: bytes 0-3/99\r\n", "bad!")},
+        {"300 without Location", Answer("300 Multiple Choices", "", "bad!")},
+        {"302 with an empty Location", Answer("302 Found", "Location: \r\n", "bad!")},
+        {"a body shorter than announced", "HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\nbad!"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TTestServer Server;
+        Server.AddScript(Reply(Answer("200 OK", "ETag: \"v1\"\r\n", List)));
+        Server.AddScript(Reply(C.Response));
+        ServeFrom(Server);
+        const std::string Url = ListServerBaseUrl() + "BulletinN64.ini";
+        ASSERT_EQ(Main->Downloads.FetchBytes(Url), List);
+        const QByteArray Good = FileBytes(Main->Copies.PathOf(Url));
+        ASSERT_FALSE(Good.isEmpty());
+        try {
+            Main->Downloads.FetchBytes(Url);
+        } catch (const Exception&) {
+        }
+        EXPECT_EQ(FileBytes(Main->Copies.PathOf(Url)), Good);
+        EXPECT_THROW(Main->Downloads.Refresh(Url), Exception) << "no copy made is no page saved";
+        EXPECT_EQ(FileBytes(Main->Copies.PathOf(Url)), Good);
+        EXPECT_EQ(Server.Connections(), 3);
+    }
+}
+
 // A copy that was spoiled on disk is not shown: the list is fetched again, unconditionally.
 TEST_F(OfflineReading, ACorruptCopyIsFetchedAgain) {
     TTestServer Server;
@@ -336,6 +390,101 @@ TEST_F(OfflineReading, SaveAllNamesThePagesThatFailed) {
     F->SaveAll_Action->trigger();
     EXPECT_EQ(Status(*F),
               "Saved 2 of 3 pages for offline reading; 1 failed: Game 1 (Not Found)");
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// A page whose copy cannot be made is no saved page: it is counted and named with the reason,
+// and the run goes on; when no copy can be written at all it stops at the first page.
+TEST_F(OfflineReading, SaveAllCountsCopiesThatCannotBeMade) {
+    {
+        SCOPED_TRACE("a folder under a page's copy name");
+        TTestServer Server;
+        ServeFrom(Server);
+        ASSERT_TRUE(QDir().mkpath(Main->Copies.PathOf(ClubSiteBaseUrl() + "n64/game1.htm")));
+        EXPECT_EQ(SaveAllOfThree(Server, {Answer("200 OK", "", Page)}),
+                  "Saved 2 of 3 pages for offline reading; 1 failed: Game 1 (Cannot write the "
+                  "offline copy: Is a directory)");
+        EXPECT_EQ(Server.Connections(), 4);
+    }
+    {
+        SCOPED_TRACE("an answer that is no whole 200");
+        TTestServer Server;
+        EXPECT_EQ(
+            SaveAllOfThree(Server, {Answer("200 OK", "", Page), Answer("204 No Content", "", "x"),
+                                    Answer("200 OK", "", Page)}),
+            "Saved 2 of 3 pages for offline reading; 1 failed: Game 1 (No offline copy "
+            "kept: the server answered 204 No Content)");
+    }
+    {
+        SCOPED_TRACE("a cache path that is a file");
+        const QString File = Cache.path() + "/file";
+        QFile Blocker(File);
+        ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
+        Blocker.close();
+        Main->Copies.SetFolder(File);
+        TTestServer Server;
+        EXPECT_EQ(SaveAllOfThree(Server, {Answer("200 OK", "", Page)}),
+                  "Saved 0 of 3 pages for offline reading; stopped, cannot open the folder for "
+                  "offline copies " +
+                      File.toStdString() + ": Not a directory");
+        EXPECT_EQ(Server.Connections(), 2) << "the list and the first page only";
+    }
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// A full disk or a read-only folder (which root cannot write past either) stops the run at the
+// first page, in the system's words; nothing is left half written.
+TEST_F(OfflineReading, SaveAllStopsOnAFullOrReadOnlyDisk) {
+    const QString Folder = Cache.path() + "/small";
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    TScratchMount Mount(Folder, 64 * 1024);
+    if (!Mount.Refusal().empty()) GTEST_SKIP() << Mount.Refusal();
+    Main->Copies.SetFolder(Folder);
+    const struct {
+        const char* Reason;
+        std::string Page;
+    } Cases[] = {{"No space left on device", "<p>" + std::string(100 * 1024, 'x') + "</p>"},
+                 {"Read-only file system", Page}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Reason);
+        if (&C != Cases) {
+            ASSERT_TRUE(Mount.MakeReadOnly()) << Mount.Refusal();
+        }
+        TTestServer Server;
+        EXPECT_EQ(SaveAllOfThree(Server, {Answer("200 OK", "", C.Page)}),
+                  "Saved 0 of 3 pages for offline reading; stopped, cannot write offline copies "
+                  "in " +
+                      Folder.toStdString() + ": " + C.Reason);
+        EXPECT_EQ(Server.Connections(), 2) << "the list and the first page only";
+        EXPECT_EQ(QDir(Folder).entryList(QDir::Files | QDir::Hidden).size(), 1)
+            << "the first list's copy alone, nothing half written";
+    }
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// A cache folder of another user's is refused at start with a message that names it, and the
+// program works on without copies.
+TEST_F(OfflineReading, AnotherUsersCacheFolderIsRefusedAndTheProgramWorksOn) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    const QString Folder = Cache.path() + "/xdg/kelvara";
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    ASSERT_EQ(chown(QFile::encodeName(Folder).constData(), 65534, 65534), 0);
+    const QByteArray Saved = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(Cache.path() + "/xdg"));
+    Main.reset();
+    Main = std::make_unique<TMain_Form>();
+    qputenv("XDG_CACHE_HOME", Saved);
+    ASSERT_EQ(Main->Copies.Folder(), Folder);
+    EXPECT_EQ(StatusText(*Main->StatusBar1).toStdString(),
+              "The folder for offline copies " + Folder.toStdString() +
+                  " belongs to another user: no copies are kept or read");
+    TTestServer Server;
+    Server.AddScript(Reply(Answer("200 OK", "", List)));
+    ServeFrom(Server);
+    auto F = Browser();
+    Click(F->List_Button);
+    EXPECT_EQ(Rows(*F), (Lines{"Racer", "Lost"}));
+    EXPECT_TRUE(QDir(Folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(ErrorTexts().empty());
 }
 

@@ -15,6 +15,7 @@
 #include "controls/RichTextProbe.h"
 #include "controls/RtfShapes.h"
 #include "controls/rtf/RtfReader.h"
+#include "support/ByteMutations.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 
@@ -95,18 +96,13 @@ std::vector<std::string> Seeds() {
 // One of a handful of byte-level changes, each bounded in size.
 void Mutate(std::string& D, std::mt19937& Rng, const std::vector<std::string>& All) {
     auto Pick = [&](size_t N) { return N == 0 ? size_t(0) : size_t(Rng() % N); };
-    switch (Rng() % 8) {
-        case 0:  // flip a bit
-            if (!D.empty()) D[Pick(D.size())] ^= char(1 << (Rng() % 8));
+    const unsigned Choice = Rng() % 8;
+    switch (Choice) {
+        case 0:  // flip a bit, insert a byte, delete a run
+        case 1:
+        case 2:
+            MutateBytes(D, Rng, TByteMutation(Choice));
             break;
-        case 1:  // insert a random byte
-            D.insert(D.begin() + static_cast<long>(Pick(D.size() + 1)), char(Rng()));
-            break;
-        case 2: {  // delete a run
-            size_t At = Pick(D.size());
-            D.erase(At, 1 + Pick(64));
-            break;
-        }
         case 3:  // insert a control word or brace
             D.insert(Pick(D.size() + 1), KTokens[Pick(std::size(KTokens))]);
             break;
@@ -131,8 +127,8 @@ void Mutate(std::string& D, std::mt19937& Rng, const std::vector<std::string>& A
             D.insert(Pick(D.size() + 1), Other.substr(From, 1 + Pick(256)));
             break;
         }
-        case 6:  // cut the end off
-            D.resize(Pick(D.size() + 1));
+        case 6:
+            MutateBytes(D, Rng, TByteMutation::CutEnd);
             break;
         default: {  // a long digit string after some word
             D.insert(Pick(D.size() + 1), "\\fs" + std::string(1 + Pick(40), '9'));

@@ -6,15 +6,12 @@
 #include <fstream>
 #include <string>
 
+#include "SeedFolder.h"
 #include "controls/RtfShapes.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path Dir = argv[1];
-    std::filesystem::create_directories(Dir);
+    const std::filesystem::path Dir = SeedFolder(argc, argv);
+    if (Dir.empty()) return 2;
     int Count = 0;
     for (const TRtfShape& Shape : RtfShapes()) {
         for (size_t Bytes : {size_t(2000), size_t(30000), size_t(250000)}) {
