@@ -15,17 +15,18 @@ namespace {
 
 // The value of a field of the final response's header (a relocation's header came before it),
 // or empty.
-std::string ResponseField(const TStringList& Header, const std::string& Name) {
-    int First = 0;
-    for (int I = 0; I < Header.Count(); ++I)
-        if (Header[I].compare(0, 5, "HTTP/") == 0) First = I;
+// A field of the final response only: interim responses' lines come first in the header, and
+// a line there that looks like a status line starts nothing.
+std::string ResponseField(THttpCli& Client, const std::string& Name) {
+    const TStringList& Header = Client.RcvdHeader();
     const std::string Key = LowerCase(Name) + ":";
     std::string Value;
-    for (int I = First; I < Header.Count(); ++I) {
+    for (int I = Client.ResponseHeaderStart() + 1; I < Header.Count(); ++I) {
         const std::string& Line = Header[I];
         if (LowerCase(Line.substr(0, Key.size())) != Key) continue;
         const size_t Start = Line.find_first_not_of(" \t", Key.size());
-        Value = Start == std::string::npos ? std::string() : Line.substr(Start);
+        const size_t End = Line.find_last_not_of(" \t");
+        Value = Start == std::string::npos ? std::string() : Line.substr(Start, End + 1 - Start);
     }
     return Value;
 }
@@ -116,8 +117,8 @@ std::optional<std::string> TDocumentDownloads::FetchNewerThan(const std::string&
         return Bytes;
     }
     const TKeepResult Kept = FCopies->Keep(
-        {Url, ResponseField(FClient.RcvdHeader(), "Last-Modified"),
-         ResponseField(FClient.RcvdHeader(), "ETag"), ResponseField(FClient.RcvdHeader(), "Date"),
+        {Url, ResponseField(FClient, "Last-Modified"),
+         ResponseField(FClient, "ETag"), ResponseField(FClient, "Date"),
          QDateTime::currentDateTimeUtc(), Bytes});
     if (!Kept && KeepOrRaise) throw ECopyNotKept(Kept.Why, Kept.Scope == TKeepResult::EveryCopy);
     return Bytes;

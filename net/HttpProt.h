@@ -149,6 +149,8 @@ public:
     int64_t ExpectedLength() const { return FExpectedLength; }
     const std::string& ContentType() const { return FContentType; }
     TStringList& RcvdHeader() { return FRcvdHeader; }
+    // Where the final response's lines start in RcvdHeader: interim responses come before it.
+    int ResponseHeaderStart() const { return FResponseStart; }
     TStringList& AuthChallenges() { return FAuthChallenges; }
     int64_t RcvdCount() const { return FRcvdCount; }
     // True once the server's header of the request's final response has been read (a proxy's
@@ -314,6 +316,7 @@ private:
     // Lines of the response being read (interim ones each start again at 0): its first is its
     // status line, and no other line is.
     int32_t FResponseLines = 0;
+    int FResponseStart = 0;  // the index in FRcvdHeader of the current response's status line
     // The latest field line, acted upon once the next line shows it is not continued (a line
     // that starts with a blank continues it, joined with one space).
     std::string FPendingField;

@@ -164,6 +164,7 @@ void THttpCli::ProcessHeaderLine() {
     // Binary data where a header should be: no server sent this, and none of it is a document.
     if (FLastLine.find('\0') != std::string::npos)
         return FailResponse("Invalid HTTP response (a zero byte in its header)");
+    if (FResponseLines == 0) FResponseStart = FRcvdHeader.Count();
     FRcvdHeader.Add(FLastLine);
     if (FResponseLines++ == 0)
         ProcessStatusLine();

@@ -10,6 +10,7 @@ void THttpCli::DoRequestAsync(THttpRequest Rq) {
     if (Rq == httpPost && !FSendStream)
         throw EHttpException("HTTP component has nothing to post", 2);
     FRcvdHeader.Clear();
+    FResponseStart = 0;
     FRequestType = Rq;
     FRequestDoneError = 0;
     FCtrlSocket->OnSessionClosed = SocketHandler(&THttpCli::SocketSessionClosed);

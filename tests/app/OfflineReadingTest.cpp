@@ -157,6 +157,21 @@ TEST_F(OfflineReading, A200ReplacesTheCopy) {
     EXPECT_EQ(Copy->Body, "[N64]\r\nNew=new.htm\r\n");
 }
 
+// The copy keeps the final response's validators: an interim response's fields, and a later line
+// that merely looks like a status line, start nothing.
+TEST_F(OfflineReading, TheCopyKeepsTheFinalResponsesFields) {
+    TTestServer Server;
+    Server.AddScript(Reply("HTTP/1.1 103 Early Hints\r\nETag: \"hint\"\r\n\r\n" +
+                           Answer("200 OK", "ETag: \"final\" \t\r\nHTTP/1.0 200 OK\r\n", List)));
+    ServeFrom(Server);
+    auto F = Browser();
+    Click(F->List_Button);
+    EXPECT_EQ(Rows(*F), (Lines{"Racer", "Lost"}));
+    const auto Copy = Main->Copies.Find(ListServerBaseUrl() + "BulletinN64.ini");
+    ASSERT_TRUE(Copy);
+    EXPECT_EQ(Copy->ETag, "\"final\"");
+}
+
 // With the server gone, the list and the page come from their copies, and the status bar says
 // so with the copy's date; with no copy, the failure is shown as before.
 TEST_F(OfflineReading, TheServerStoppedListAndPageFromCopiesWithTheNote) {
