@@ -1,5 +1,7 @@
 #include "core/Streams.h"
 
+#include <sys/mman.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -92,6 +94,22 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
     }
     FPosition += Count;
     return Count;
+}
+
+void TMemoryStream::Expect(int64_t Count) {
+    if (Count <= 0) return;
+    const int64_t Wanted = FPosition + std::min(Count, MaxExpected);
+    if (Wanted <= static_cast<int64_t>(FData.capacity())) return;
+    FData.reserve(static_cast<size_t>(Wanted));
+#ifdef MADV_HUGEPAGE
+    // Filling tens of megabytes page by page takes a fault every 4 KiB, which costs a download
+    // into memory a third of its time; large pages take one every 2 MiB. Only a hint: where the
+    // system has none to give, the pages stay small.
+    constexpr uintptr_t Huge = 2u << 20;
+    const auto Begin = (reinterpret_cast<uintptr_t>(FData.data()) + Huge - 1) & ~(Huge - 1);
+    const auto End = (reinterpret_cast<uintptr_t>(FData.data()) + FData.capacity()) & ~(Huge - 1);
+    if (End > Begin) madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
+#endif
 }
 
 int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {

@@ -17,6 +17,9 @@ public:
     virtual int64_t Write(const void* Buffer, int64_t Count) = 0;
     // Returns the new position.
     virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
+    // A hint that about Count more bytes are coming, so that a stream may make room for them at
+    // once; a stream is free to ignore it, and must not trust it (it may come from a peer).
+    virtual void Expect(int64_t /*Count*/) {}
 
     int64_t Position() { return Seek(0, soCurrent); }
     void SetPosition(int64_t Pos) { Seek(Pos, soBeginning); }
@@ -55,6 +58,10 @@ public:
     int64_t Read(void* Buffer, int64_t Count) override;
     int64_t Write(const void* Buffer, int64_t Count) override;
     int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+    // Reserves up to MaxExpected bytes: room taken for a length a peer announced costs address
+    // space only until written, and the cap keeps a false announcement from costing more.
+    void Expect(int64_t Count) override;
+    static constexpr int64_t MaxExpected = 64 << 20;
 
     const std::string& Data() const { return FData; }
     void Clear();

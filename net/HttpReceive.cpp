@@ -320,7 +320,10 @@ void THttpCli::ProcessBodyData() {
 
 void THttpCli::DeliverBody(const char* Data, int32_t Len) {
     if (FMaxBodySize > 0 && FRcvdCount + Len > FMaxBodySize) return FailTooLarge();
-    if (FDocChunkCount == 0) TriggerDocBegin();
+    if (FDocChunkCount == 0) {
+        TriggerDocBegin();  // may set the stream
+        if (FRcvdStream && FExpectedLength > 0) FRcvdStream->Expect(FExpectedLength);
+    }
     ++FDocChunkCount;
     FRcvdCount += Len;
     TriggerDocData(Data, Len);

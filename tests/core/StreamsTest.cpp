@@ -83,6 +83,20 @@ TEST(MemoryStream, SeekPastEndThenWriteFillsWithZeros) {
     EXPECT_EQ(M.Read(Buf, 10), 0);
 }
 
+// An announced length makes room once, but an absurd one (from a peer) costs no more than the cap,
+// and the room taken changes nothing of what is written or read.
+TEST(MemoryStream, ExpectMakesBoundedRoomAndChangesNoContent) {
+    TMemoryStream M;
+    M.WriteBuffer("ab", 2);
+    M.Expect(int64_t{1} << 50);
+    EXPECT_GE(M.Data().capacity(), size_t{TMemoryStream::MaxExpected});
+    EXPECT_LT(M.Data().capacity(), size_t{2 * TMemoryStream::MaxExpected});
+    M.Expect(-5);
+    M.WriteBuffer("cd", 2);
+    EXPECT_EQ(M.Data(), "abcd");
+    EXPECT_EQ(M.Size(), 4);
+}
+
 TEST(StringList, LoadFromStreamReadsFromThePosition) {
     TMemoryStream M;
     M.WriteBuffer("skip\r\none\ntwo", 13);
