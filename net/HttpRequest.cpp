@@ -3,7 +3,28 @@
 
 #include "core/Text.h"
 #include "net/HttpProt.h"
+#include "net/SocketAddress.h"
 #include "net/WSocket.h"
+
+namespace {
+// Each error with the addresses that failed with it, in the order they were tried:
+// "Connection refused ([::1]:8080, 127.0.0.1:8080)".
+std::string ConnectFailureText(const std::vector<TConnectFailure>& Failures) {
+    std::vector<std::pair<int, std::string>> Groups;
+    for (const TConnectFailure& F : Failures) {
+        auto It = std::find_if(Groups.begin(), Groups.end(),
+                               [&F](const auto& G) { return G.first == F.Error; });
+        if (It == Groups.end())
+            Groups.emplace_back(F.Error, F.Address);
+        else
+            It->second += ", " + F.Address;
+    }
+    std::string Text;
+    for (const auto& [Error, Addresses] : Groups)
+        Text += (Text.empty() ? "" : "; ") + SocketErrorText(Error) + " (" + Addresses + ")";
+    return Text;
+}
+}  // namespace
 
 void THttpCli::DoRequestAsync(THttpRequest Rq) {
     if (FState != httpReady) throw EHttpException("HTTP component is busy", 1);
@@ -112,8 +133,10 @@ std::string THttpCli::AimingFault() const {
     for (const std::string* Port : {&FHostPort, &FConnectPort})
         if (Port == &FConnectPort || !Port->empty())
             if (!IsPortNumber(*Port)) return "Invalid port number (" + Printable(*Port) + ")";
+    // A bracket starts an IPv6 address and nothing else.
     for (const std::string* Host : {&FHostname, &FConnectHost})
-        if (!IsPlainHostName(*Host)) return "Invalid host name (" + Printable(*Host) + ")";
+        if (!IsPlainHostName(*Host) || (Host->compare(0, 1, "[") == 0 && !IsBracketedIpv6(*Host)))
+            return "Invalid host name (" + Printable(*Host) + ")";
     return {};
 }
 
@@ -145,9 +168,14 @@ void THttpCli::SocketDnsLookupDone(uint16_t Error) {
     ConnectToServer();
 }
 
+// A name with several addresses has them raced, IPv6 first; one address is connected to as ever.
 void THttpCli::ConnectToServer() {
     try {
-        FCtrlSocket->SetAddr(FCtrlSocket->DnsResult());
+        const TStringList& Found = FCtrlSocket->DnsResultList();
+        if (Found.Count() > 1)
+            FCtrlSocket->SetAddrList(Found);
+        else
+            FCtrlSocket->SetAddr(FCtrlSocket->DnsResult());
         FCtrlSocket->SetPort(FConnectPort);
         FCtrlSocket->SetProto("tcp");
         // Through a proxy the connection is secured only once the tunnel is open.
@@ -156,8 +184,9 @@ void THttpCli::ConnectToServer() {
         FCtrlSocket->Connect();
     } catch (const Exception&) {
         const int32_t Err = FCtrlSocket->LastError();
-        NoteFailure("can't connect: " + SocketErrorText(Err) + " (Error #" + std::to_string(Err) + ")",
-                    static_cast<uint16_t>(Err));
+        NoteFailure(
+            "can't connect: " + SocketErrorText(Err) + " (Error #" + std::to_string(Err) + ")",
+            static_cast<uint16_t>(Err));
         EndConnection();
     }
 }
@@ -167,8 +196,10 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
     if (FState != httpNotConnected) return;
     if (Error != 0) {
         const std::string& TlsFailure = FCtrlSocket->TlsFailure();
-        NoteFailure(!TlsFailure.empty()
-                        ? TlsFailure
+        const auto& Failures = FCtrlSocket->ConnectFailures();
+        NoteFailure(!TlsFailure.empty() ? TlsFailure
+                    : !Failures.empty()
+                        ? ConnectFailureText(Failures)
                         : SocketErrorText(Error) + " (Error #" + std::to_string(Error) + ")");
         SocketSessionClosed(0);
         return;
@@ -219,8 +250,7 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
 void THttpCli::SendCommand(const std::string& Cmd) {
     if (Cmd.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
         throw EHttpException(
-            "Invalid character in the request (" + Cmd.substr(0, Cmd.find_first_of(": ")) + ")",
-            1);
+            "Invalid character in the request (" + Cmd.substr(0, Cmd.find_first_of(": ")) + ")", 1);
     if (OnCommand) OnCommand(this, Cmd);
     FRequestStream.WriteBuffer(Cmd.data(), static_cast<int64_t>(Cmd.size()));
     FRequestStream.WriteBuffer("\r\n", 2);
@@ -317,8 +347,7 @@ void THttpCli::CheckResponseWhole(uint16_t Error) {
         return FCtrlSocket->TlsFailure().empty() ? End : FCtrlSocket->TlsFailure();
     };
     if (FPhase == TPhase::Tunnelling) {
-        NoteFailure("The proxy closed the connection before it answered the tunnel request",
-                    Error);
+        NoteFailure("The proxy closed the connection before it answered the tunnel request", Error);
     } else if (FPhase == TPhase::Handshaking) {
         NoteFailure("Connection closed during the secure handshake through the proxy", Error);
     } else if (FPhase == TPhase::Sending || FPhase == TPhase::Header) {

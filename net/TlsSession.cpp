@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "net/SocketAddress.h"
+
 namespace {
 
 // Records are decrypted from a buffer that one recv fills with several of them, so that a long
@@ -146,10 +148,15 @@ TTlsSession::TTlsSession(SOCKET Handle, const std::string& HostName)
     X509_VERIFY_PARAM* Param = SSL_get0_param(FSsl);
     X509_VERIFY_PARAM_set_hostflags(Param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     // Server name indication carries DNS names only; an address is checked as an address.
-    const bool Named = IsIpv4Literal(HostName)
-                           ? X509_VERIFY_PARAM_set1_ip_asc(Param, HostName.c_str()) == 1
-                           : SSL_set_tlsext_host_name(FSsl, HostName.c_str()) == 1 &&
-                                 SSL_set1_host(FSsl, HostName.c_str()) == 1;
+    // An address is checked as one and never sent as the server name, which names hosts only; an
+    // IPv6 one may come in the brackets of its URL.
+    const std::string Name =
+        IsBracketedIpv6(HostName) ? HostName.substr(1, HostName.size() - 2) : HostName;
+    uint8_t Ipv6[16];
+    const bool Named = IsIpv4Literal(Name) || Winsock().inet_pton(AF_INET6, Name.c_str(), Ipv6) == 1
+                           ? X509_VERIFY_PARAM_set1_ip_asc(Param, Name.c_str()) == 1
+                           : SSL_set_tlsext_host_name(FSsl, Name.c_str()) == 1 &&
+                                 SSL_set1_host(FSsl, Name.c_str()) == 1;
     if (!Named) {
         Fail("\"" + HostName + "\" is not a host name a certificate can name");
         return;
@@ -302,7 +309,8 @@ std::string TTlsSession::HandshakeFailure(unsigned long Error, int Kind) const {
     const long Verify = SSL_get_verify_result(FSsl);
     if (Verify != X509_V_OK)
         return CertificateCause(Verify) + " (" + X509_verify_cert_error_string(Verify) + ")";
-    if (FSocketError == WSAECONNRESET) return "the server reset the connection during the handshake";
+    if (FSocketError == WSAECONNRESET)
+        return "the server reset the connection during the handshake";
     if (FSocketError != 0) return "the connection failed during the handshake";
     const int Reason = ERR_GET_REASON(Error);
     if ((Kind == SSL_ERROR_SYSCALL && Error == 0) || Reason == SSL_R_UNEXPECTED_EOF_WHILE_READING)
