@@ -184,9 +184,8 @@ void THttpCli::ConnectToServer() {
         FCtrlSocket->Connect();
     } catch (const Exception&) {
         const int32_t Err = FCtrlSocket->LastError();
-        NoteFailure(
-            "can't connect: " + SocketErrorText(Err) + " (Error #" + std::to_string(Err) + ")",
-            static_cast<uint16_t>(Err));
+        NoteFailure("can't connect: " + SocketErrorText(Err) + " (Error #" + std::to_string(Err) + ")",
+                    static_cast<uint16_t>(Err));
         EndConnection();
     }
 }
@@ -195,12 +194,13 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
     NoteActivity();
     if (FState != httpNotConnected) return;
     if (Error != 0) {
-        const std::string& TlsFailure = FCtrlSocket->TlsFailure();
-        const auto& Failures = FCtrlSocket->ConnectFailures();
-        NoteFailure(!TlsFailure.empty() ? TlsFailure
-                    : !Failures.empty()
-                        ? ConnectFailureText(Failures)
-                        : SocketErrorText(Error) + " (Error #" + std::to_string(Error) + ")");
+        // A connection to one IPv4 address keeps the text it always had; a race names its tries.
+        std::string Reason = FCtrlSocket->TlsFailure();
+        if (Reason.empty() && !FCtrlSocket->ConnectFailures().empty())
+            Reason = ConnectFailureText(FCtrlSocket->ConnectFailures());
+        if (Reason.empty())
+            Reason = SocketErrorText(Error) + " (Error #" + std::to_string(Error) + ")";
+        NoteFailure(Reason);
         SocketSessionClosed(0);
         return;
     }
@@ -250,7 +250,8 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
 void THttpCli::SendCommand(const std::string& Cmd) {
     if (Cmd.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
         throw EHttpException(
-            "Invalid character in the request (" + Cmd.substr(0, Cmd.find_first_of(": ")) + ")", 1);
+            "Invalid character in the request (" + Cmd.substr(0, Cmd.find_first_of(": ")) + ")",
+            1);
     if (OnCommand) OnCommand(this, Cmd);
     FRequestStream.WriteBuffer(Cmd.data(), static_cast<int64_t>(Cmd.size()));
     FRequestStream.WriteBuffer("\r\n", 2);
@@ -347,7 +348,8 @@ void THttpCli::CheckResponseWhole(uint16_t Error) {
         return FCtrlSocket->TlsFailure().empty() ? End : FCtrlSocket->TlsFailure();
     };
     if (FPhase == TPhase::Tunnelling) {
-        NoteFailure("The proxy closed the connection before it answered the tunnel request", Error);
+        NoteFailure("The proxy closed the connection before it answered the tunnel request",
+                    Error);
     } else if (FPhase == TPhase::Handshaking) {
         NoteFailure("Connection closed during the secure handshake through the proxy", Error);
     } else if (FPhase == TPhase::Sending || FPhase == TPhase::Header) {

@@ -147,9 +147,8 @@ TTlsSession::TTlsSession(SOCKET Handle, const std::string& HostName)
     SSL_set_bio(FSsl, Bio, Bio);
     X509_VERIFY_PARAM* Param = SSL_get0_param(FSsl);
     X509_VERIFY_PARAM_set_hostflags(Param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    // Server name indication carries DNS names only; an address is checked as an address.
-    // An address is checked as one and never sent as the server name, which names hosts only; an
-    // IPv6 one may come in the brackets of its URL.
+    // Server name indication carries DNS names only; an address, IPv4 or IPv6 (which may come in
+    // the brackets of its URL), is checked as an address.
     const std::string Name =
         IsBracketedIpv6(HostName) ? HostName.substr(1, HostName.size() - 2) : HostName;
     uint8_t Ipv6[16];
@@ -309,8 +308,7 @@ std::string TTlsSession::HandshakeFailure(unsigned long Error, int Kind) const {
     const long Verify = SSL_get_verify_result(FSsl);
     if (Verify != X509_V_OK)
         return CertificateCause(Verify) + " (" + X509_verify_cert_error_string(Verify) + ")";
-    if (FSocketError == WSAECONNRESET)
-        return "the server reset the connection during the handshake";
+    if (FSocketError == WSAECONNRESET) return "the server reset the connection during the handshake";
     if (FSocketError != 0) return "the connection failed during the handshake";
     const int Reason = ERR_GET_REASON(Error);
     if ((Kind == SSL_ERROR_SYSCALL && Error == 0) || Reason == SSL_R_UNEXPECTED_EOF_WHILE_READING)
