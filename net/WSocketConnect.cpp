@@ -20,10 +20,8 @@ void TCustomWSocket::Connect() {
     FTlsFailure.clear();
     FConnectFailures.clear();
     if (FSocketType == SOCK_STREAM) {
-        if (!FAddrResolved || FCandidates.empty()) {
-            FCandidates = ResolveStreamHost(FAddrStr);
-            FAddrResolved = true;
-        }
+        if (FCandidates.empty()) FCandidates = ResolveStreamHost(FAddrStr);
+        FAddrResolved = true;
         if (FCandidates.size() > 1 || FCandidates.front().Family() == AF_INET6) return StartRace();
         std::memcpy(&FSockAddr.sin_addr,
                     &reinterpret_cast<const SOCKADDR_IN*>(FCandidates.front().Name())->sin_addr,

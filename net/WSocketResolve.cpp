@@ -74,6 +74,7 @@ void TCustomWSocket::SetAddr(const std::string& Value) {
     }
     if (FState != wsClosed) return ReportError("Cannot change Addr if not closed");
     FAddrResolved = false;
+    FCandidates.clear();
     FAddrAssigned = true;
 }
 
@@ -87,10 +88,11 @@ void TCustomWSocket::SetAddrList(const TStringList& Addresses) {
         Parsed.push_back(A);
     }
     if (Parsed.empty()) return ReportError("SetAddrList: no address");
+    // A datagram socket or a listener resolves Addr alone, as ever.
     FAddrStr = Trim(Addresses[0]);
     FAddrAssigned = true;
+    FAddrResolved = false;
     FCandidates = std::move(Parsed);
-    FAddrResolved = true;
 }
 
 void TCustomWSocket::SetPort(const std::string& Value) {

@@ -183,6 +183,21 @@ TEST(Ipv6Socket, LiteralsBareOrBracketedConnectAndNameTheirPeer) {
     }
 }
 
+TEST(Ipv6Socket, AnAddressListTakesAddressesOfEitherFamilyOnly) {
+    TWSocket Socket;
+    TStringList List;
+    List.Add("::1");
+    List.Add("six.test");
+    EXPECT_EQ(Raised([&] { Socket.SetAddrList(List); }),
+              "SetAddrList: 'six.test' is not an address");
+    EXPECT_FALSE(Socket.AddrAssigned());
+    EXPECT_EQ(Raised([&] { Socket.SetAddrList(TStringList()); }), "SetAddrList: no address");
+    List.Delete(1);
+    List.Add("127.0.0.1");
+    Socket.SetAddrList(List);
+    EXPECT_EQ(Socket.Addr(), "::1");
+}
+
 TEST(Ipv6Socket, DnsLookupFindsBothFamiliesIpv4First) {
     TScopedHosts Hosts({{"six.test", {"::1"}}, {"dual.test", {"::1", "127.0.0.1"}}});
     TWSocket Socket;
