@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -257,9 +258,24 @@ TEST_F(Ipv6Test, AsynchronousGetAddrInfoPostsItsListInTheCallersBuffer) {
                                  sizeof Buf);
     EXPECT_EQ(WSAGETASYNCERROR(Done(Task)), WSAHOST_NOT_FOUND);
 
-    Task = W.WSAAsyncGetAddrInfo(Log.Wnd(), WM_ADDRINFO_DONE, "dual.test", nullptr, nullptr, Buf,
+    // A task cancelled while its resolver still works leaves no trace when it is done.
+    std::promise<void> Open;
+    std::shared_future<void> Opened = Open.get_future().share();
+    const THostResolver Table = SetHostResolver(
+        [Opened](const std::string& Name, std::vector<Posix::TEndpoint>* Addresses,
+                 std::string* Canonical) {
+            Opened.wait();
+            *Addresses = {Posix::TEndpoint::V4(0x0100007F, 0)};
+            *Canonical = Name;
+            return Posix::TLookup::Found;
+        });
+    std::memset(Buf, 0x5A, sizeof Buf);
+    Task = W.WSAAsyncGetAddrInfo(Log.Wnd(), WM_ADDRINFO_DONE, "gated.test", nullptr, nullptr, Buf,
                                  sizeof Buf);
     EXPECT_EQ(W.WSACancelAsyncRequest(Task), 0);
+    Open.set_value();
     PumpFor(50);
+    SetHostResolver(Table);
     EXPECT_TRUE(Log.For(WM_ADDRINFO_DONE, reinterpret_cast<WPARAM>(Task)).empty());
+    EXPECT_EQ(Buf[0], 0x5A) << "nothing written";
 }
