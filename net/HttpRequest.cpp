@@ -3,7 +3,28 @@
 
 #include "core/Text.h"
 #include "net/HttpProt.h"
+#include "net/SocketAddress.h"
 #include "net/WSocket.h"
+
+namespace {
+// Each error with the addresses that failed with it, in the order they were tried:
+// "Connection refused ([::1]:8080, 127.0.0.1:8080)".
+std::string ConnectFailureText(const std::vector<TConnectFailure>& Failures) {
+    std::vector<std::pair<int, std::string>> Groups;
+    for (const TConnectFailure& F : Failures) {
+        auto It = std::find_if(Groups.begin(), Groups.end(),
+                               [&F](const auto& G) { return G.first == F.Error; });
+        if (It == Groups.end())
+            Groups.emplace_back(F.Error, F.Address);
+        else
+            It->second += ", " + F.Address;
+    }
+    std::string Text;
+    for (const auto& [Error, Addresses] : Groups)
+        Text += (Text.empty() ? "" : "; ") + SocketErrorText(Error) + " (" + Addresses + ")";
+    return Text;
+}
+}  // namespace
 
 void THttpCli::DoRequestAsync(THttpRequest Rq) {
     if (FState != httpReady) throw EHttpException("HTTP component is busy", 1);
@@ -113,8 +134,10 @@ std::string THttpCli::AimingFault() const {
     for (const std::string* Port : {&FHostPort, &FConnectPort})
         if (Port == &FConnectPort || !Port->empty())
             if (!IsPortNumber(*Port)) return "Invalid port number (" + Printable(*Port) + ")";
+    // A bracket starts an IPv6 address and nothing else.
     for (const std::string* Host : {&FHostname, &FConnectHost})
-        if (!IsPlainHostName(*Host)) return "Invalid host name (" + Printable(*Host) + ")";
+        if (!IsPlainHostName(*Host) || (Host->compare(0, 1, "[") == 0 && !IsBracketedIpv6(*Host)))
+            return "Invalid host name (" + Printable(*Host) + ")";
     return {};
 }
 
@@ -146,9 +169,14 @@ void THttpCli::SocketDnsLookupDone(uint16_t Error) {
     ConnectToServer();
 }
 
+// A name with several addresses has them raced, IPv6 first; one address is connected to as ever.
 void THttpCli::ConnectToServer() {
     try {
-        FCtrlSocket->SetAddr(FCtrlSocket->DnsResult());
+        const TStringList& Found = FCtrlSocket->DnsResultList();
+        if (Found.Count() > 1)
+            FCtrlSocket->SetAddrList(Found);
+        else
+            FCtrlSocket->SetAddr(FCtrlSocket->DnsResult());
         FCtrlSocket->SetPort(FConnectPort);
         FCtrlSocket->SetProto("tcp");
         // Through a proxy the connection is secured only once the tunnel is open.
@@ -167,10 +195,13 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
     NoteActivity();
     if (FState != httpNotConnected) return;
     if (Error != 0) {
-        const std::string& TlsFailure = FCtrlSocket->TlsFailure();
-        NoteFailure(!TlsFailure.empty()
-                        ? TlsFailure
-                        : SocketErrorText(Error) + " (Error #" + std::to_string(Error) + ")");
+        // A connection to one IPv4 address keeps the text it always had; a race names its tries.
+        std::string Reason = FCtrlSocket->TlsFailure();
+        if (Reason.empty() && !FCtrlSocket->ConnectFailures().empty())
+            Reason = ConnectFailureText(FCtrlSocket->ConnectFailures());
+        if (Reason.empty())
+            Reason = SocketErrorText(Error) + " (Error #" + std::to_string(Error) + ")";
+        NoteFailure(Reason);
         SocketSessionClosed(0);
         return;
     }

@@ -52,26 +52,23 @@ bool SplitLeader(const std::string& URL, TUrlParts& P, std::string& Rest) {
 }
 
 // Authority: [user[:pass]@]host[:port]. The host starts after the last "@", so a password may
-// hold both ":" and "@"; the user name ends at its first colon.
+// hold both ":" and "@"; the user name ends at its first colon. An IPv6 host keeps its brackets,
+// as the Host line writes it, and its colons are not the port's.
 void SplitAuthority(const std::string& A, TUrlParts& P) {
     const size_t At = A.rfind('@');
+    const size_t HostStart = At == std::string::npos ? 0 : At + 1;
+    // The port's colon comes after the host's closing bracket (none: the host runs to the end).
+    size_t PortFrom = HostStart;
+    if (A.compare(HostStart, 1, "[") == 0) PortFrom = std::min(A.find(']', HostStart), A.size());
     const size_t Colon = A.rfind(':');
-    const bool HasAt = At != std::string::npos;
-    const bool HasColon = Colon != std::string::npos;
-    std::string UserInfo;
-    if (!HasAt && !HasColon) {
-        P.Host = A;
-        return;
-    }
-    if (HasColon && (!HasAt || Colon > At)) {
+    if (Colon != std::string::npos && Colon >= PortFrom) {
         P.Port = A.substr(Colon + 1);
-        const size_t HostStart = HasAt ? At + 1 : 0;
         P.Host = A.substr(HostStart, Colon - HostStart);
-        if (!HasAt) return;
     } else {
-        P.Host = A.substr(At + 1);
+        P.Host = A.substr(HostStart);
     }
-    UserInfo = A.substr(0, At);
+    if (At == std::string::npos) return;
+    const std::string UserInfo = A.substr(0, At);
     const size_t UserEnd = UserInfo.find(':');
     P.User = UserInfo.substr(0, UserEnd);
     if (UserEnd != std::string::npos) P.Pass = UserInfo.substr(UserEnd + 1);

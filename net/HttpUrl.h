@@ -5,7 +5,8 @@
 #include <string>
 
 // The six parts of a URL, each empty when the URL does not give it. The port stays text; the path
-// keeps its leading "/" and the query.
+// keeps its leading "/" and the query; an IPv6 host keeps its brackets ("[::1]"), as the Host line
+// and a proxy's CONNECT write it.
 struct TUrlParts {
     std::string Proto, User, Pass, Host, Port, Path;
 };

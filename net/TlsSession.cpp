@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "net/SocketAddress.h"
+
 namespace {
 
 // Records are decrypted from a buffer that one recv fills with several of them, so that a long
@@ -145,11 +147,15 @@ TTlsSession::TTlsSession(SOCKET Handle, const std::string& HostName)
     SSL_set_bio(FSsl, Bio, Bio);
     X509_VERIFY_PARAM* Param = SSL_get0_param(FSsl);
     X509_VERIFY_PARAM_set_hostflags(Param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    // Server name indication carries DNS names only; an address is checked as an address.
-    const bool Named = IsIpv4Literal(HostName)
-                           ? X509_VERIFY_PARAM_set1_ip_asc(Param, HostName.c_str()) == 1
-                           : SSL_set_tlsext_host_name(FSsl, HostName.c_str()) == 1 &&
-                                 SSL_set1_host(FSsl, HostName.c_str()) == 1;
+    // Server name indication carries DNS names only; an address, IPv4 or IPv6 (which may come in
+    // the brackets of its URL), is checked as an address.
+    const std::string Name =
+        IsBracketedIpv6(HostName) ? HostName.substr(1, HostName.size() - 2) : HostName;
+    uint8_t Ipv6[16];
+    const bool Named = IsIpv4Literal(Name) || Winsock().inet_pton(AF_INET6, Name.c_str(), Ipv6) == 1
+                           ? X509_VERIFY_PARAM_set1_ip_asc(Param, Name.c_str()) == 1
+                           : SSL_set_tlsext_host_name(FSsl, Name.c_str()) == 1 &&
+                                 SSL_set1_host(FSsl, Name.c_str()) == 1;
     if (!Named) {
         Fail("\"" + HostName + "\" is not a host name a certificate can name");
         return;

@@ -21,7 +21,7 @@ public:
     enum TResult { tlsDone, tlsWantRead, tlsWantWrite, tlsClosed, tlsFailed };
 
     // HostName is what the certificate must name: a DNS name (also sent as the server name) or
-    // an IPv4 address.
+    // an address, IPv4 or IPv6 (bare or in brackets), which is sent as no name.
     TTlsSession(SOCKET Handle, const std::string& HostName);
     ~TTlsSession();
     TTlsSession(const TTlsSession&) = delete;

@@ -2,12 +2,13 @@
 // connecting, listening, closing and error reporting.
 #include "net/WSocket.h"
 
+#include <cstring>
+
 #include "net/TlsSession.h"
 #include "net/WinsockLibrary.h"
 
 namespace {
 constexpr const char* SocketWindowClassName = "XSocketWindowClass";
-constexpr long ConnectEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
 constexpr long ListenEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE;
 constexpr long ConnectedEvents = FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE;
 }  // namespace
@@ -89,6 +90,19 @@ void TCustomWSocket::WndProc(TMessage& Message) {
         case WM_SOCKET_DNS_DONE:
             HandleDnsLookupDone(Message);
             break;
+        case WM_SOCKET_DNS6_DONE:
+            HandleDns6LookupDone(Message);
+            break;
+        case WM_SOCKET_RACE_LOST:
+            RaceLost();
+            break;
+        case WM_TIMER:
+            if (Message.WParam == SOCKET_RACE_TIMER) {
+                KillTimer(FWindowHandle, SOCKET_RACE_TIMER);
+                if (FRace && FState == wsConnecting) StartNextAttempt();
+                break;
+            }
+            [[fallthrough]];
         default:
             Message.Result =
                 DefWindowProcA(FWindowHandle, Message.Msg, Message.WParam, Message.LParam);
@@ -96,10 +110,17 @@ void TCustomWSocket::WndProc(TMessage& Message) {
 }
 
 void TCustomWSocket::HandleSocketNotification(const TMessage& Message) {
-    // A notification left over from a closed handle is not for us, even if it names "no socket".
-    if (FHSocket == INVALID_SOCKET || Message.WParam != FHSocket || FPaused) return;
     const int Event = WSAGETSELECTEVENT(Message.LParam);
     const auto Error = static_cast<uint16_t>(WSAGETSELECTERROR(Message.LParam));
+    // While a race runs, only the end of an attempt counts; the winner then goes on as the
+    // connection.
+    if (FRace && FRace->Holds(Message.WParam)) {
+        if (!(Event & FD_CONNECT)) return;
+        if (Error != 0) return AttemptEnded(Message.WParam, Error);
+        WinRace(Message.WParam);
+    }
+    // A notification left over from a closed handle is not for us, even if it names "no socket".
+    if (FHSocket == INVALID_SOCKET || Message.WParam != FHSocket || FPaused) return;
     if (FTls && !FTls->Established()) return TlsHandshakeStep(Event);
     if (Event & FD_CONNECT) {
         if (Error == 0 && FTlsEnabled && FSocketType == SOCK_STREAM) return BeginTls();
@@ -171,47 +192,7 @@ void TCustomWSocket::ResetDefaults() {
     FCloseNotified = false;
     FSockAddr = SOCKADDR_IN{};
     FSockAddr.sin_family = AF_INET;
-}
-
-void TCustomWSocket::Connect() {
-    if (FHSocket != INVALID_SOCKET && FState != wsClosed)
-        return ReportError("Connect: Socket already in use");
-    if (!FPortAssigned) return ReportError("Connect: No Port Specified");
-    if (!FAddrAssigned) return ReportError("Connect: No IP Address Specified");
-    if (!FProtoAssigned) return ReportError("Connect: No Protocol Specified");
-    FTlsFailure.clear();
-    if (!FAddrResolved) {
-        FSockAddr.sin_addr.S_addr = ResolveHost(FAddrStr);
-        FAddrResolved = true;
-    }
-    FHSocket = Winsock().socket(FAddrFamily, FSocketType, FProtoNum);
-    if (FHSocket == INVALID_SOCKET) return ReportSocketError("Connect (socket)");
-    ChangeState(wsOpened);
-    if (FSocketType == SOCK_DGRAM) {
-        BindLocalPort();
-        if (FSockAddr.sin_addr.S_addr == INADDR_NONE &&
-            !SetBoolOption(SO_BROADCAST, 1, "setsockopt(SO_BROADCAST)"))
-            return;
-    } else {
-        ApplyLingerOption();
-        if (!SetBoolOption(SO_KEEPALIVE, -1, "setsockopt(SO_KEEPALIVE)")) return;
-        if (!SetBoolOption(SO_REUSEADDR, -1, "setsockopt(SO_REUSEADDR)")) return;
-    }
-    if (Winsock().WSAAsyncSelect(FHSocket, FWindowHandle, WM_SOCKET_NOTIFY, ConnectEvents) != 0)
-        return ReportSocketError("WSAAsyncSelect");
-    if (FSocketType == SOCK_DGRAM) {
-        ChangeState(wsConnected);
-        DoSessionConnected(0);
-        return;
-    }
-    if (Winsock().connect(FHSocket, AsSockAddr(FSockAddr), sizeof FSockAddr) != 0) {
-        const int Err = Winsock().WSAGetLastError();
-        if (Err != WSAEWOULDBLOCK) {
-            FLastError = Err;
-            return ReportSocketError("Connect");
-        }
-    }
-    ChangeState(wsConnecting);
+    FCandidates.clear();
 }
 
 bool TCustomWSocket::SetBoolOption(int OptName, int32_t Value, const char* FunctionName) {
@@ -305,6 +286,7 @@ void TCustomWSocket::Dup(SOCKET NewHSocket) {
         Winsock().WSASetLastError(WSAEINVAL);
         return ReportSocketError("Dup");
     }
+    EndRace();
     if (FState != wsClosed) {
         const int Result = Winsock().closesocket(FHSocket);
         FHSocket = INVALID_SOCKET;
@@ -327,6 +309,7 @@ void TCustomWSocket::Abort() {
 }
 
 void TCustomWSocket::Disconnect(bool Graceful) {
+    EndRace();
     if (FHSocket == INVALID_SOCKET) {
         if (FState != wsClosed) {
             ChangeState(wsClosed);
@@ -375,13 +358,14 @@ int TCustomWSocket::Resume() {
 
 std::string TCustomWSocket::GetPeerAddr() {
     if (FState != wsConnected) return "error";
-    SOCKADDR_IN Peer{};
-    int Len = sizeof Peer;
-    if (Winsock().getpeername(FHSocket, AsSockAddr(Peer), &Len) != 0) {
+    TSocketAddress Peer;
+    int Len = sizeof Peer.Record;
+    if (Winsock().getpeername(FHSocket, reinterpret_cast<SOCKADDR*>(&Peer.Record), &Len) != 0) {
         ReportSocketError("GetPeerName");
         return "error";
     }
-    return Winsock().inet_ntoa(Peer.sin_addr);
+    Peer.Length = Len;
+    return AddressText(Peer);
 }
 
 int TCustomWSocket::GetPeerName(SOCKADDR_IN& Name, int& NameLen) {
@@ -391,10 +375,14 @@ int TCustomWSocket::GetPeerName(SOCKADDR_IN& Name, int& NameLen) {
 
 std::string TCustomWSocket::GetLocalPort() {
     if (FState != wsBound && FState != wsConnected && FState != wsListening) return "error";
-    SOCKADDR_IN Local{};
+    // The port stands at the same place in the records of both families.
+    SOCKADDR_STORAGE Local{};
     int Len = sizeof Local;
-    if (Winsock().getsockname(FHSocket, AsSockAddr(Local), &Len) != 0) return "error";
-    return std::to_string(TWinsock::ntohs(Local.sin_port));
+    if (Winsock().getsockname(FHSocket, reinterpret_cast<SOCKADDR*>(&Local), &Len) != 0)
+        return "error";
+    SOCKADDR_IN Head;
+    std::memcpy(&Head, &Local, sizeof Head);
+    return std::to_string(TWinsock::ntohs(Head.sin_port));
 }
 
 int TCustomWSocket::GetSockName(SOCKADDR_IN& Name, int& NameLen) {
@@ -411,6 +399,7 @@ void TCustomWSocket::ReportSocketError(const std::string& FunctionName) {
     const std::string Text = "Error " + std::to_string(Err) + " in function " + FunctionName +
                              "\r\n" + SocketErrorText(Err);
     if (Err == WSAECONNRESET || Err == WSAENOTCONN) {
+        EndRace();
         if (FHSocket != INVALID_SOCKET) {
             Winsock().closesocket(FHSocket);
             Winsock().WSASetLastError(Err);  // what OnError's handler asks for is the reported code

@@ -1,16 +1,21 @@
 #pragma once
-// The asynchronous socket component: one IPv4 stream or datagram socket whose readiness arrives as
-// messages at a hidden window and leaves as events. Everything runs on the creating thread.
+// The asynchronous socket component: one stream or datagram socket whose readiness arrives as
+// messages at a hidden window and leaves as events. Everything runs on the creating thread. A
+// stream connects to IPv4 and IPv6 addresses; to several at once (a name's), it races attempts and
+// keeps the first connection made (net/ConnectRace.h). Datagrams and listening keep to IPv4.
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Component.h"
 #include "core/Events.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
+#include "net/ConnectRace.h"
+#include "net/SocketAddress.h"
 #include "net/WSockbuf.h"
 #include "net/WaitControl.h"
 #include "platform/Windows.h"
@@ -60,6 +65,12 @@ public:
 // The messages the socket library posts to a component's window.
 constexpr UINT WM_SOCKET_NOTIFY = WM_USER + 1;
 constexpr UINT WM_SOCKET_DNS_DONE = WM_USER + 2;
+constexpr UINT WM_SOCKET_DNS6_DONE = WM_USER + 3;
+// Posted to itself when every attempt of a connection race has failed, so that the failure is
+// reported outside the call that found it.
+constexpr UINT WM_SOCKET_RACE_LOST = WM_USER + 4;
+// The timer that starts the next attempt of a connection race.
+constexpr UINT_PTR SOCKET_RACE_TIMER = 1;
 
 // A window message as the component's WndProc sees it.
 struct TMessage {
@@ -80,12 +91,18 @@ public:
     ~TCustomWSocket() override;
 
     // Resolution.
+    // A host name, or an address of either family (an IPv6 one bare or in brackets).
     const std::string& Addr() const { return FAddrStr; }
     void SetAddr(const std::string& Value);
+    // Addresses to connect a stream to, all of one host (DnsResultList): a connection races
+    // them. Addr becomes the first.
+    void SetAddrList(const TStringList& Addresses);
     const std::string& Port() const { return FPortStr; }
     void SetPort(const std::string& Value);
     const std::string& Proto() const { return FProtoStr; }
     void SetProto(const std::string& Value);
+    // What DnsLookup found: the IPv4 addresses first (dotted), then the IPv6 ones ("::1"); the
+    // result is the first of them. Both families are looked up at once.
     const std::string& DnsResult() const { return FDnsResult; }
     const TStringList& DnsResultList() const { return FDnsResultList; }
     // The address of Host in network order; raises when it names no host.
@@ -99,6 +116,9 @@ public:
     int64_t ReadCount() const { return FReadCount; }
     int32_t RcvdCount();
     int32_t LastError() const { return FLastError; }
+    // The addresses the last connection raced in vain, each with its error ("[::1]:8080",
+    // WSAECONNREFUSED); empty after a connection to one IPv4 address.
+    const std::vector<TConnectFailure>& ConnectFailures() const { return FConnectFailures; }
     virtual void Connect();
     virtual void Close();
     virtual void Abort();
@@ -223,6 +243,20 @@ private:
 
     void HandleSocketNotification(const TMessage& Message);
     void HandleDnsLookupDone(const TMessage& Message);
+    void HandleDns6LookupDone(const TMessage& Message);
+    void EndDnsLookupHalf();
+    void DropDnsLookups();
+    std::vector<TSocketAddress> ResolveStreamHost(const std::string& Host);
+
+    // The connection race (WSocketConnect.cpp).
+    void StartRace();
+    void StartNextAttempt();
+    SOCKET OpenAttempt(const TSocketAddress& Address, int* Error);
+    bool SetStreamOptions(SOCKET S);
+    void AttemptEnded(SOCKET S, int Error);
+    void WinRace(SOCKET S);
+    void RaceLost();
+    void EndRace();
     void ChangeState(TSocketState NewState);
     void Disconnect(bool Graceful);
     void ApplyLingerOption();
@@ -294,6 +328,16 @@ private:
     HWND FWindowHandle = nullptr;
     alignas(HOSTENT) char FDnsBuffer[MAXGETHOSTSTRUCT + 1] = {};
     HANDLE FDnsLookupHandle = nullptr;
+    // The IPv6 half of DnsLookup, which runs beside the IPv4 one; what each half found waits here
+    // until both are in.
+    alignas(ADDRINFOA) char FDns6Buffer[MAXGETADDRINFOSTRUCT] = {};
+    HANDLE FDns6LookupHandle = nullptr;
+    int FDns4Error = 0, FDns6Error = 0;
+    std::vector<std::string> FDns4Found, FDns6Found;
+    // What a stream connects to: Addr's address, or those of its name, or SetAddrList's.
+    std::vector<TSocketAddress> FCandidates;
+    std::unique_ptr<TConnectRace> FRace;  // while a race runs
+    std::vector<TConnectFailure> FConnectFailures;
     SOCKADDR_IN FSockAddr{};
     bool FTlsEnabled = false;
     std::string FTlsHostName;

@@ -5,8 +5,8 @@
 #include "platform/PosixSockets.h"
 #include "platform/WinsockErrors.h"
 
-TPosixSocket::TPosixSocket(int Fd, SOCKET Handle, bool Stream)
-    : FdValue(Fd), HandleValue(Handle), IsStream(Stream) {}
+TPosixSocket::TPosixSocket(int Fd, SOCKET Handle, bool Stream, Posix::TFamily Family)
+    : FdValue(Fd), HandleValue(Handle), IsStream(Stream), FamilyValue(Family) {}
 
 TPosixSocket::~TPosixSocket() {
     if (FdValue >= 0) Close();

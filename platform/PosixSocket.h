@@ -17,11 +17,12 @@
 #include <memory>
 
 #include "platform/FdWatch.h"
+#include "platform/PosixSockets.h"
 #include "platform/Winsock.h"
 
 class TPosixSocket {
 public:
-    TPosixSocket(int Fd, SOCKET Handle, bool Stream);
+    TPosixSocket(int Fd, SOCKET Handle, bool Stream, Posix::TFamily Family);
     ~TPosixSocket();
     TPosixSocket(const TPosixSocket&) = delete;
     TPosixSocket& operator=(const TPosixSocket&) = delete;
@@ -29,6 +30,7 @@ public:
     int Fd() const { return FdValue; }
     SOCKET Handle() const { return HandleValue; }
     bool Stream() const { return IsStream; }
+    Posix::TFamily Family() const { return FamilyValue; }
     bool NonBlocking() const { return IsNonBlocking; }
     // Stops watching and closes the descriptor; the system call's result.
     int Close();
@@ -67,6 +69,7 @@ private:
     int FdValue;
     SOCKET HandleValue;
     bool IsStream;
+    Posix::TFamily FamilyValue;
     bool IsNonBlocking = false;
     bool SendShut = false;
     bool Listening = false;

@@ -16,25 +16,48 @@
 namespace Posix {
 namespace {
 
-sockaddr_in ToSockaddr(TEndpoint E) {
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_port = E.Port;
-    A.sin_addr.s_addr = E.Address;
-    return A;
+// The system's form of an endpoint, and its length.
+socklen_t ToSockaddr(const TEndpoint& E, sockaddr_storage* S) {
+    *S = sockaddr_storage{};
+    if (E.Family == TFamily::V4) {
+        sockaddr_in A{};
+        A.sin_family = AF_INET;
+        A.sin_port = E.Port;
+        std::memcpy(&A.sin_addr.s_addr, E.Address, 4);
+        std::memcpy(S, &A, sizeof A);
+        return sizeof A;
+    }
+    sockaddr_in6 A{};
+    A.sin6_family = AF_INET6;
+    A.sin6_port = E.Port;
+    A.sin6_flowinfo = E.FlowInfo;
+    std::memcpy(A.sin6_addr.s6_addr, E.Address, 16);
+    A.sin6_scope_id = E.ScopeId;
+    std::memcpy(S, &A, sizeof A);
+    return sizeof A;
 }
 
-// Only IPv4 sockets are ever made, so anything else is an address we cannot express.
+// Only IPv4 and IPv6 sockets are ever made, so anything else is an address we cannot express.
 bool FromSockaddr(const sockaddr_storage& S, socklen_t Len, TEndpoint* E) {
-    if (S.ss_family != AF_INET || Len < static_cast<socklen_t>(sizeof(sockaddr_in))) {
-        errno = EAFNOSUPPORT;
-        return false;
+    if (S.ss_family == AF_INET && Len >= static_cast<socklen_t>(sizeof(sockaddr_in))) {
+        sockaddr_in A;
+        std::memcpy(&A, &S, sizeof A);
+        *E = TEndpoint::V4(A.sin_addr.s_addr, A.sin_port);
+        return true;
     }
-    sockaddr_in A;
-    std::memcpy(&A, &S, sizeof A);
-    E->Address = A.sin_addr.s_addr;
-    E->Port = A.sin_port;
-    return true;
+    if (S.ss_family == AF_INET6 && Len >= static_cast<socklen_t>(sizeof(sockaddr_in6))) {
+        sockaddr_in6 A;
+        std::memcpy(&A, &S, sizeof A);
+        *E = TEndpoint{};
+        E->Family = TFamily::V6;
+        std::memcpy(E->Address, A.sin6_addr.s6_addr, 16);
+        E->Port = A.sin6_port;
+        E->FlowInfo = A.sin6_flowinfo;
+        E->ScopeId = A.sin6_scope_id;
+        return true;
+    }
+    errno = EAFNOSUPPORT;
+    return false;
 }
 
 int Flags(bool Urgent, bool Peek) {
@@ -67,8 +90,26 @@ std::vector<std::string> Strings(char** List) {
 
 }  // namespace
 
-int OpenSocket(bool Stream, int Protocol) {
-    return ::socket(AF_INET, (Stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, Protocol);
+TEndpoint TEndpoint::V4(uint32_t Address, uint16_t Port) {
+    TEndpoint E;
+    std::memcpy(E.Address, &Address, 4);
+    E.Port = Port;
+    return E;
+}
+
+uint32_t TEndpoint::V4Address() const {
+    uint32_t A;
+    std::memcpy(&A, Address, 4);
+    return A;
+}
+
+bool TEndpoint::SameAddress(const TEndpoint& Other) const {
+    return Family == Other.Family && std::memcmp(Address, Other.Address, 16) == 0;
+}
+
+int OpenSocket(TFamily Family, bool Stream, int Protocol) {
+    return ::socket(Family == TFamily::V4 ? AF_INET : AF_INET6,
+                    (Stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, Protocol);
 }
 
 int Close(int Fd) {
@@ -82,13 +123,15 @@ int SetNonBlocking(int Fd, bool NonBlocking) {
 }
 
 int Bind(int Fd, TEndpoint Local) {
-    const sockaddr_in A = ToSockaddr(Local);
-    return ::bind(Fd, reinterpret_cast<const sockaddr*>(&A), sizeof A);
+    sockaddr_storage S;
+    const socklen_t Len = ToSockaddr(Local, &S);
+    return ::bind(Fd, reinterpret_cast<const sockaddr*>(&S), Len);
 }
 
 int Connect(int Fd, TEndpoint Peer) {
-    const sockaddr_in A = ToSockaddr(Peer);
-    return ::connect(Fd, reinterpret_cast<const sockaddr*>(&A), sizeof A);
+    sockaddr_storage S;
+    const socklen_t Len = ToSockaddr(Peer, &S);
+    return ::connect(Fd, reinterpret_cast<const sockaddr*>(&S), Len);
 }
 
 int Listen(int Fd, int Backlog) {
@@ -121,9 +164,10 @@ long Send(int Fd, const void* Buf, size_t Len, bool Urgent) {
 }
 
 long SendTo(int Fd, const void* Buf, size_t Len, bool Urgent, TEndpoint To) {
-    const sockaddr_in A = ToSockaddr(To);
-    return ::sendto(Fd, Buf, Len, Flags(Urgent, false), reinterpret_cast<const sockaddr*>(&A),
-                    sizeof A);
+    sockaddr_storage S;
+    const socklen_t AddrLen = ToSockaddr(To, &S);
+    return ::sendto(Fd, Buf, Len, Flags(Urgent, false), reinterpret_cast<const sockaddr*>(&S),
+                    AddrLen);
 }
 
 long Receive(int Fd, void* Buf, size_t Len, bool Urgent, bool Peek) {
@@ -186,10 +230,10 @@ int PeerEndpoint(int Fd, TEndpoint* Peer) {
     return Endpoint(Fd, Peer, ::getpeername);
 }
 
-TLookup ResolveHost(const std::string& Name, std::vector<uint32_t>* Addresses,
-                    std::string* Canonical) {
+TLookup ResolveAddresses(const std::string& Name, std::vector<TEndpoint>* Addresses,
+                         std::string* Canonical) {
     addrinfo Hints{};
-    Hints.ai_family = AF_INET;
+    Hints.ai_family = AF_UNSPEC;
     Hints.ai_socktype = SOCK_STREAM;  // one entry per address, not one per socket type
     Hints.ai_flags = AI_CANONNAME;
     addrinfo* List = nullptr;
@@ -211,14 +255,26 @@ TLookup ResolveHost(const std::string& Name, std::vector<uint32_t>* Addresses,
     Addresses->clear();
     *Canonical = List->ai_canonname ? List->ai_canonname : Name;
     for (const addrinfo* A = List; A; A = A->ai_next) {
-        if (A->ai_family != AF_INET || A->ai_addrlen < sizeof(sockaddr_in)) continue;
-        sockaddr_in In;
-        std::memcpy(&In, A->ai_addr, sizeof In);
-        if (std::find(Addresses->begin(), Addresses->end(), In.sin_addr.s_addr) == Addresses->end())
-            Addresses->push_back(In.sin_addr.s_addr);
+        sockaddr_storage S{};
+        TEndpoint E;
+        if (A->ai_addrlen > sizeof S) continue;
+        std::memcpy(&S, A->ai_addr, A->ai_addrlen);
+        if (!FromSockaddr(S, A->ai_addrlen, &E)) continue;
+        E.Port = 0;
+        const auto Same = [&E](const TEndpoint& Other) { return Other.SameAddress(E); };
+        if (std::none_of(Addresses->begin(), Addresses->end(), Same)) Addresses->push_back(E);
     }
     ::freeaddrinfo(List);
     return Addresses->empty() ? TLookup::NotFound : TLookup::Found;
+}
+
+bool ParseAddress(TFamily Family, const char* Text, uint8_t* Address) {
+    return ::inet_pton(Family == TFamily::V4 ? AF_INET : AF_INET6, Text, Address) == 1;
+}
+
+void FormatAddress(TFamily Family, const uint8_t* Address, char* Out) {
+    if (!::inet_ntop(Family == TFamily::V4 ? AF_INET : AF_INET6, Address, Out, INET6_ADDRSTRLEN))
+        Out[0] = '\0';
 }
 
 bool FindService(const char* Name, const char* Protocol, TServiceEntry* Entry) {

@@ -2,14 +2,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/AddrInfo.h"
 #include "platform/HostEntry.h"
+#include "platform/HostResolver.h"
 #include "platform/InetText.h"
 #include "platform/NetDatabase.h"
 #include "platform/PosixSocket.h"
 #include "platform/PosixSockets.h"
+#include "platform/WinsockAddress.h"
 #include "platform/WinsockErrors.h"
 
 namespace {
@@ -25,28 +29,21 @@ void CopyText(char* To, size_t Size, const char* Text) {
     To[Size - 1] = '\0';
 }
 
-// A peer or local address given by the caller: AF_INET, at least a SOCKADDR_IN long.
-int ToEndpoint(const SOCKADDR* Name, int NameLen, Posix::TEndpoint* E) {
-    if (!Name || NameLen < static_cast<int>(sizeof(SOCKADDR_IN))) return WSAEFAULT;
-    SOCKADDR_IN In;
-    std::memcpy(&In, Name, sizeof In);
-    if (In.sin_family != AF_INET) return WSAEAFNOSUPPORT;
-    E->Address = In.sin_addr.S_addr;
-    E->Port = In.sin_port;
-    return 0;
+bool RoomForAddress(const SOCKADDR* Name, const int* NameLen, Posix::TFamily Family) {
+    return Name && NameLen && *NameLen >= AddressLength(Family);
 }
 
-bool RoomForAddress(const SOCKADDR* Name, const int* NameLen) {
-    return Name && NameLen && *NameLen >= static_cast<int>(sizeof(SOCKADDR_IN));
-}
-
+// The caller has checked that the record fits.
 void FromEndpoint(const Posix::TEndpoint& E, SOCKADDR* Name, int* NameLen) {
-    SOCKADDR_IN In{};
-    In.sin_family = AF_INET;
-    In.sin_port = E.Port;
-    In.sin_addr.S_addr = E.Address;
-    std::memcpy(Name, &In, sizeof In);
-    *NameLen = sizeof In;
+    SOCKADDR_STORAGE Record;
+    *NameLen = ToAddressRecord(E, &Record);
+    std::memcpy(Name, &Record, static_cast<size_t>(*NameLen));
+}
+
+bool FamilyOf(int Af, Posix::TFamily* Family) {
+    if (Af != AF_INET && Af != AF_INET6) return false;
+    *Family = Af == AF_INET ? Posix::TFamily::V4 : Posix::TFamily::V6;
+    return true;
 }
 
 // Options whose Winsock value is a BOOL: any non-zero value (Winsock callers pass -1) means on.
@@ -91,11 +88,11 @@ TPosixWinsock::TSocketPtr TPosixWinsock::Find(SOCKET S) {
     return nullptr;
 }
 
-TPosixWinsock::TSocketPtr TPosixWinsock::Register(int Fd, bool Stream) {
+TPosixWinsock::TSocketPtr TPosixWinsock::Register(int Fd, bool Stream, Posix::TFamily Family) {
     std::lock_guard Guard(Lock);
     const SOCKET Handle = NextHandle;
     NextHandle += 4;
-    auto Socket = std::make_shared<TPosixSocket>(Fd, Handle, Stream);
+    auto Socket = std::make_shared<TPosixSocket>(Fd, Handle, Stream, Family);
     Sockets[Handle] = Socket;
     return Socket;
 }
@@ -143,14 +140,28 @@ int TPosixWinsock::WSACleanup() {
     return 0;
 }
 
+// The 1.1 library knew IPv4 alone; IPv6 sockets come from WSASocketA.
 SOCKET TPosixWinsock::socket(int Af, int Type, int Protocol) {
     if (!Started()) return INVALID_SOCKET;
     if (Af != AF_INET) return FailSocket(WSAEAFNOSUPPORT);
+    return Open(Posix::TFamily::V4, Type, Protocol);
+}
+
+SOCKET TPosixWinsock::WSASocketA(int Af, int Type, int Protocol, void* ProtocolInfo, unsigned Group,
+                                 DWORD Flags) {
+    if (!Started()) return INVALID_SOCKET;
+    Posix::TFamily Family;
+    if (!FamilyOf(Af, &Family)) return FailSocket(WSAEAFNOSUPPORT);
+    if (ProtocolInfo || Group != 0 || Flags != 0) return FailSocket(WSAEINVAL);
+    return Open(Family, Type, Protocol);
+}
+
+SOCKET TPosixWinsock::Open(Posix::TFamily Family, int Type, int Protocol) {
     if (Type != SOCK_STREAM && Type != SOCK_DGRAM) return FailSocket(WSAESOCKTNOSUPPORT);
     const bool Stream = Type == SOCK_STREAM;
-    const int Fd = Posix::OpenSocket(Stream, Protocol);
+    const int Fd = Posix::OpenSocket(Family, Stream, Protocol);
     if (Fd < 0) return FailSocket(WinsockErrorOfErrno(errno));
-    return Register(Fd, Stream)->Handle();
+    return Register(Fd, Stream, Family)->Handle();
 }
 
 int TPosixWinsock::closesocket(SOCKET S) {
@@ -171,7 +182,8 @@ int TPosixWinsock::bind(SOCKET S, const SOCKADDR* Name, int NameLen) {
     TSocketPtr Socket = Find(S);
     if (!Socket) return SOCKET_ERROR;
     Posix::TEndpoint Local;
-    if (const int Error = ToEndpoint(Name, NameLen, &Local)) return Fail(Error);
+    if (const int Error = FromAddressRecord(Name, NameLen, Socket->Family(), &Local))
+        return Fail(Error);
     return Posix::Bind(Socket->Fd(), Local) == 0 ? 0 : FailErrno();
 }
 
@@ -179,7 +191,8 @@ int TPosixWinsock::connect(SOCKET S, const SOCKADDR* Name, int NameLen) {
     TSocketPtr Socket = Find(S);
     if (!Socket) return SOCKET_ERROR;
     Posix::TEndpoint Peer;
-    if (const int Error = ToEndpoint(Name, NameLen, &Peer)) return Fail(Error);
+    if (const int Error = FromAddressRecord(Name, NameLen, Socket->Family(), &Peer))
+        return Fail(Error);
     if (Posix::Connect(Socket->Fd(), Peer) == 0) {
         if (Socket->Stream()) Socket->ConnectDone();
         return 0;
@@ -203,13 +216,13 @@ int TPosixWinsock::listen(SOCKET S, int Backlog) {
 SOCKET TPosixWinsock::accept(SOCKET S, SOCKADDR* Addr, int* AddrLen) {
     TSocketPtr Socket = Find(S);
     if (!Socket) return INVALID_SOCKET;
-    if (Addr && !RoomForAddress(Addr, AddrLen)) return FailSocket(WSAEFAULT);
+    if (Addr && !RoomForAddress(Addr, AddrLen, Socket->Family())) return FailSocket(WSAEFAULT);
     Posix::TEndpoint Peer;
     const int Fd = Posix::Accept(Socket->Fd(), &Peer);
     const int Errno = errno;
     Socket->Accepted();
     if (Fd < 0) return FailSocket(WinsockErrorOfErrno(Errno));
-    TSocketPtr New = Register(Fd, true);
+    TSocketPtr New = Register(Fd, true, Socket->Family());
     if (const int Error = New->Inherit(*Socket)) {
         closesocket(New->Handle());
         return FailSocket(Error);
@@ -228,7 +241,8 @@ int TPosixWinsock::Transmit(SOCKET S, const char* Buf, int Len, int Flags, const
     long N;
     if (To && !Socket->Stream()) {
         Posix::TEndpoint Peer;
-        if (const int Error = ToEndpoint(To, ToLen, &Peer)) return Fail(Error);
+        if (const int Error = FromAddressRecord(To, ToLen, Socket->Family(), &Peer))
+            return Fail(Error);
         N = Posix::SendTo(Socket->Fd(), Buf, static_cast<size_t>(Len), Urgent, Peer);
     } else {
         N = Posix::Send(Socket->Fd(), Buf, static_cast<size_t>(Len), Urgent);
@@ -260,7 +274,7 @@ int TPosixWinsock::Receive(SOCKET S, char* Buf, int Len, int Flags, SOCKADDR* Fr
     TSocketPtr Socket = Find(S);
     if (!Socket) return SOCKET_ERROR;
     if (Len < 0 || (!Buf && Len > 0)) return Fail(WSAEFAULT);
-    if (From && !RoomForAddress(From, FromLen)) return Fail(WSAEFAULT);
+    if (From && !RoomForAddress(From, FromLen, Socket->Family())) return Fail(WSAEFAULT);
     if (Flags & ~(MSG_OOB | MSG_PEEK)) return Fail(WSAEOPNOTSUPP);
     const bool Urgent = (Flags & MSG_OOB) != 0, Peek = (Flags & MSG_PEEK) != 0;
     Posix::TEndpoint Peer;
@@ -336,7 +350,7 @@ int TPosixWinsock::setsockopt(SOCKET S, int Level, int OptName, const char* OptV
 int TPosixWinsock::getsockname(SOCKET S, SOCKADDR* Name, int* NameLen) {
     TSocketPtr Socket = Find(S);
     if (!Socket) return SOCKET_ERROR;
-    if (!RoomForAddress(Name, NameLen)) return Fail(WSAEFAULT);
+    if (!RoomForAddress(Name, NameLen, Socket->Family())) return Fail(WSAEFAULT);
     Posix::TEndpoint Local;
     if (Posix::LocalEndpoint(Socket->Fd(), &Local) != 0) return FailErrno();
     FromEndpoint(Local, Name, NameLen);
@@ -346,7 +360,7 @@ int TPosixWinsock::getsockname(SOCKET S, SOCKADDR* Name, int* NameLen) {
 int TPosixWinsock::getpeername(SOCKET S, SOCKADDR* Name, int* NameLen) {
     TSocketPtr Socket = Find(S);
     if (!Socket) return SOCKET_ERROR;
-    if (!RoomForAddress(Name, NameLen)) return Fail(WSAEFAULT);
+    if (!RoomForAddress(Name, NameLen, Socket->Family())) return Fail(WSAEFAULT);
     Posix::TEndpoint Peer;
     if (Posix::PeerEndpoint(Socket->Fd(), &Peer) != 0) return FailErrno();
     FromEndpoint(Peer, Name, NameLen);
@@ -382,7 +396,7 @@ HOSTENT* TPosixWinsock::gethostbyname(const char* Name) {
     if (!Name) return Fail(WSAEFAULT), nullptr;
     std::vector<uint32_t> Addresses;
     std::string Canonical;
-    if (const int Error = WinsockErrorOfLookup(Posix::ResolveHost(Name, &Addresses, &Canonical)))
+    if (const int Error = WinsockErrorOfLookup(ResolveIpv4Host(Name, &Addresses, &Canonical)))
         return Fail(Error), nullptr;
     Storage.resize(HostEntrySize(Canonical, Addresses) / sizeof(uint64_t) + 1);
     char* Buf = reinterpret_cast<char*>(Storage.data());
@@ -428,6 +442,62 @@ HANDLE TPosixWinsock::WSAAsyncGetHostByName(HWND Wnd, UINT Msg, const char* Name
 int TPosixWinsock::WSACancelAsyncRequest(HANDLE AsyncTaskHandle) {
     if (!Started()) return SOCKET_ERROR;
     return Lookups.Cancel(AsyncTaskHandle) ? 0 : Fail(WSAEINVAL);
+}
+
+int TPosixWinsock::getaddrinfo(const char* NodeName, const char* ServiceName,
+                               const ADDRINFOA* Hints, ADDRINFOA** Result) {
+    if (!Result) return Fail(WSAEFAULT), WSAEFAULT;
+    *Result = nullptr;
+    if (!Started()) return WSANOTINITIALISED;
+    TAddrInfoAnswer Answer;
+    if (const int Error = LookUpAddrInfo(NodeName, ServiceName, Hints, &Answer))
+        return Fail(Error), Error;
+    // One block, so that freeaddrinfo has one thing to free; 8-byte units keep it aligned.
+    const size_t Units = (AddrInfoSize(Answer) + sizeof(uint64_t) - 1) / sizeof(uint64_t);
+    auto* Block = new (std::nothrow) uint64_t[Units];
+    if (!Block) return Fail(WSA_NOT_ENOUGH_MEMORY), WSA_NOT_ENOUGH_MEMORY;
+    WriteAddrInfo(reinterpret_cast<char*>(Block), Units * sizeof(uint64_t), Answer);
+    *Result = reinterpret_cast<ADDRINFOA*>(Block);
+    return 0;
+}
+
+void TPosixWinsock::freeaddrinfo(ADDRINFOA* Info) {
+    delete[] reinterpret_cast<uint64_t*>(Info);
+}
+
+HANDLE TPosixWinsock::WSAAsyncGetAddrInfo(HWND Wnd, UINT Msg, const char* NodeName,
+                                          const char* ServiceName, const ADDRINFOA* Hints,
+                                          char* Buf, int BufLen) {
+    if (!Started()) return nullptr;
+    if (!Buf || !Wnd) return Fail(WSAEFAULT), nullptr;
+    int Error = 0;
+    HANDLE Task =
+        Lookups.StartAddrInfo(Wnd, Msg, NodeName, ServiceName, Hints, Buf, BufLen, &Error);
+    if (!Task) Fail(Error);
+    return Task;
+}
+
+int TPosixWinsock::inet_pton(int Family, const char* Text, void* Address) {
+    Posix::TFamily Of;
+    if (!FamilyOf(Family, &Of)) return Fail(WSAEAFNOSUPPORT);
+    if (!Text || !Address) return Fail(WSAEFAULT);
+    uint8_t Bytes[16];
+    if (!Posix::ParseAddress(Of, Text, Bytes)) return 0;
+    std::memcpy(Address, Bytes, Of == Posix::TFamily::V4 ? 4 : 16);
+    return 1;
+}
+
+const char* TPosixWinsock::inet_ntop(int Family, const void* Address, char* Dst, size_t Size) {
+    Posix::TFamily Of;
+    if (!FamilyOf(Family, &Of)) return Fail(WSAEAFNOSUPPORT), nullptr;
+    if (!Address || !Dst) return Fail(WSAEFAULT), nullptr;
+    uint8_t Bytes[16] = {};
+    std::memcpy(Bytes, Address, Of == Posix::TFamily::V4 ? 4 : 16);
+    char Text[64];
+    Posix::FormatAddress(Of, Bytes, Text);
+    if (std::strlen(Text) + 1 > Size) return Fail(WSAEINVAL), nullptr;
+    std::memcpy(Dst, Text, std::strlen(Text) + 1);
+    return Dst;
 }
 
 int TPosixWinsock::WSAGetLastError() {

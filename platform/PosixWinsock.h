@@ -1,9 +1,10 @@
 #pragma once
-// The socket library over the operating system's non-blocking IPv4 sockets. Handles are our own
-// numbers, never reused, mapped to descriptors through a table, so a stale handle can never reach
-// another socket. The last error is kept per thread. Sockets are blocking until WSAAsyncSelect;
-// notifications follow the rules of TPosixSocket. Calls other than WSAStartup, the last-error pair
-// and the pure address conversions fail with WSANOTINITIALISED unless the library is started.
+// The socket library over the operating system's non-blocking IPv4 and IPv6 sockets. Handles are
+// our own numbers, never reused, mapped to descriptors through a table, so a stale handle can never
+// reach another socket. The last error is kept per thread. Sockets are blocking until
+// WSAAsyncSelect; notifications follow the rules of TPosixSocket. Calls other than WSAStartup, the
+// last-error pair and the pure address conversions fail with WSANOTINITIALISED unless the library
+// is started.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,12 +53,23 @@ public:
     int WSAGetLastError() override;
     void WSASetLastError(int Error) override;
 
+    SOCKET WSASocketA(int Af, int Type, int Protocol, void* ProtocolInfo, unsigned Group,
+                      DWORD Flags) override;
+    int getaddrinfo(const char* NodeName, const char* ServiceName, const ADDRINFOA* Hints,
+                    ADDRINFOA** Result) override;
+    void freeaddrinfo(ADDRINFOA* Info) override;
+    HANDLE WSAAsyncGetAddrInfo(HWND Wnd, UINT Msg, const char* NodeName, const char* ServiceName,
+                               const ADDRINFOA* Hints, char* Buf, int BufLen) override;
+    int inet_pton(int Family, const char* Text, void* Address) override;
+    const char* inet_ntop(int Family, const void* Address, char* Dst, size_t Size) override;
+
 private:
     using TSocketPtr = std::shared_ptr<TPosixSocket>;
 
     bool Started();
     TSocketPtr Find(SOCKET S);
-    TSocketPtr Register(int Fd, bool Stream);
+    TSocketPtr Register(int Fd, bool Stream, Posix::TFamily Family);
+    SOCKET Open(Posix::TFamily Family, int Type, int Protocol);
     int Fail(int Error);
     int FailErrno();
     SOCKET FailSocket(int Error);

@@ -2,7 +2,9 @@
 // The socket-library operations the program relies on, under their Winsock 1.1 names, shapes and
 // constants, behind one interface: a Win32 build could pass straight through to wsock32, and tests
 // install fault-injecting wrappers. Callers never see the operating system's own socket headers,
-// whose names and constants differ.
+// whose names and constants differ. The 1.1 operations stay IPv4 only, as that library was; the few
+// later ones below them (WSASocketA, getaddrinfo, inet_pton, ...) bring IPv6, and the calls that
+// take an address (connect, bind, accept, ...) take the family of the socket they act on.
 #include <cstdint>
 
 #include "platform/Windows.h"
@@ -30,6 +32,37 @@ struct SOCKADDR_IN {
     char sin_zero[8];
 };
 static_assert(sizeof(SOCKADDR_IN) == 16 && sizeof(SOCKADDR) == 16);
+
+struct IN6_ADDR {
+    uint8_t Byte[16];
+};
+
+struct SOCKADDR_IN6 {
+    int16_t sin6_family;
+    uint16_t sin6_port;      // network byte order
+    uint32_t sin6_flowinfo;  // network byte order
+    IN6_ADDR sin6_addr;
+    uint32_t sin6_scope_id;
+};
+static_assert(sizeof(SOCKADDR_IN6) == 28);
+
+// Room for an address of any family; ss_family tells which.
+struct alignas(8) SOCKADDR_STORAGE {
+    int16_t ss_family;
+    char ss_pad[126];
+};
+static_assert(sizeof(SOCKADDR_STORAGE) == 128);
+
+struct ADDRINFOA {
+    int ai_flags;
+    int ai_family;
+    int ai_socktype;
+    int ai_protocol;
+    size_t ai_addrlen;
+    char* ai_canonname;
+    SOCKADDR* ai_addr;
+    ADDRINFOA* ai_next;
+};
 
 struct HOSTENT {
     char* h_name;
@@ -70,7 +103,9 @@ struct LINGER {
     uint16_t l_linger;
 };
 
+constexpr int AF_UNSPEC = 0;
 constexpr int AF_INET = 2;
+constexpr int AF_INET6 = 23;
 constexpr int SOCK_STREAM = 1;
 constexpr int SOCK_DGRAM = 2;
 constexpr int IPPROTO_TCP = 6;
@@ -103,6 +138,17 @@ constexpr long FD_CONNECT = 0x10;
 constexpr long FD_CLOSE = 0x20;
 
 constexpr int MAXGETHOSTSTRUCT = 1024;
+// Our own: a buffer this large holds the answer of WSAAsyncGetAddrInfo for some 50 addresses.
+constexpr int MAXGETADDRINFOSTRUCT = 4096;
+
+// ADDRINFOA flags.
+constexpr int AI_PASSIVE = 0x01;
+constexpr int AI_CANONNAME = 0x02;
+constexpr int AI_NUMERICHOST = 0x04;
+
+// Text lengths of an address, terminating null included.
+constexpr size_t INET_ADDRSTRLEN = 22;
+constexpr size_t INET6_ADDRSTRLEN = 65;
 
 constexpr WORD MakeWord(uint8_t Low, uint8_t High) {
     return static_cast<WORD>(Low | (High << 8));
@@ -122,6 +168,7 @@ constexpr int WSAGETASYNCERROR(LPARAM L) {
     return static_cast<int>((L >> 16) & 0xFFFF);
 }
 
+constexpr int WSA_NOT_ENOUGH_MEMORY = 8;
 constexpr int WSABASEERR = 10000;
 constexpr int WSAEINTR = WSABASEERR + 4;
 constexpr int WSAEBADF = WSABASEERR + 9;
@@ -169,6 +216,7 @@ constexpr int WSAEREMOTE = WSABASEERR + 71;
 constexpr int WSASYSNOTREADY = WSABASEERR + 91;
 constexpr int WSAVERNOTSUPPORTED = WSABASEERR + 92;
 constexpr int WSANOTINITIALISED = WSABASEERR + 93;
+constexpr int WSATYPE_NOT_FOUND = WSABASEERR + 109;
 constexpr int WSAHOST_NOT_FOUND = WSABASEERR + 1001;
 constexpr int WSATRY_AGAIN = WSABASEERR + 1002;
 constexpr int WSANO_RECOVERY = WSABASEERR + 1003;
@@ -213,6 +261,30 @@ public:
 
     virtual int WSAGetLastError() = 0;
     virtual void WSASetLastError(int Error) = 0;
+
+    // The later operations. A socket of either family (AF_INET, AF_INET6); ProtocolInfo must be
+    // null and Group and Flags 0, for no other use is made of them here.
+    virtual SOCKET WSASocketA(int Af, int Type, int Protocol, void* ProtocolInfo, unsigned Group,
+                              DWORD Flags) = 0;
+    // Every address of NodeName (a name, or an address of either family in its text form) as a
+    // list the caller frees with freeaddrinfo; 0 or the Winsock error, which is returned (and
+    // recorded as the last error), as Winsock's getaddrinfo does. Hints may be null; its flags
+    // may be AI_PASSIVE, AI_CANONNAME and AI_NUMERICHOST.
+    virtual int getaddrinfo(const char* NodeName, const char* ServiceName, const ADDRINFOA* Hints,
+                            ADDRINFOA** Result) = 0;
+    virtual void freeaddrinfo(ADDRINFOA* Info) = 0;
+    // getaddrinfo on a helper thread, in the manner of WSAAsyncGetHostByName: the completion is
+    // posted to Wnd (wParam the task handle, lParam the buffer size needed in its low 16 bits and
+    // the error in its high 16 bits), the list laid out in the caller's buffer, every pointer
+    // pointing into it, so that there is nothing to free. WSACancelAsyncRequest cancels it.
+    virtual HANDLE WSAAsyncGetAddrInfo(HWND Wnd, UINT Msg, const char* NodeName,
+                                       const char* ServiceName, const ADDRINFOA* Hints, char* Buf,
+                                       int BufLen) = 0;
+    // Text and binary forms of an address of either family: 1 for a text that is one, 0 for one
+    // that is not, -1 for another family (WSAEAFNOSUPPORT). IPv4 takes only a.b.c.d in decimal.
+    virtual int inet_pton(int Family, const char* Text, void* Address) = 0;
+    // Dst, or null for another family (WSAEAFNOSUPPORT) or a buffer too small (WSAEINVAL).
+    virtual const char* inet_ntop(int Family, const void* Address, char* Dst, size_t Size) = 0;
 
     static constexpr uint16_t htons(uint16_t V) {
         return static_cast<uint16_t>((V << 8) | (V >> 8));

@@ -54,6 +54,12 @@ TEST(ParseURL, EveryFormSplitsIntoItsSixParts) {
         {"http:", {"http", "", "", "", "", ""}},
         {"mailto:club@example.org", {"mailto", "club", "", "example.org", "", ""}},
         {"MAILTO:a@b", {"mailto", "a", "", "b", "", ""}},
+        // An IPv6 host keeps its brackets; its colons are not the port's.
+        {"http://[::1]:8080/x", {"http", "", "", "[::1]", "8080", "/x"}},
+        {"http://[::1]/x", {"http", "", "", "[::1]", "", "/x"}},
+        {"https://u:p@[2001:db8::1]:443", {"https", "u", "p", "[2001:db8::1]", "443", ""}},
+        {"http://[::1]:/x", {"http", "", "", "[::1]", "", "/x"}},
+        {"http://[::1/x", {"http", "", "", "[::1", "", "/x"}},
     };
     for (const auto& C : Cases) ExpectParts(C);
 }

@@ -206,6 +206,35 @@ TEST_F(HttpsTest, TheEndOfTheSecureSessionEndsTheBodyAsCurlTakesIt) {
     }
 }
 
+// An address is verified against the certificate's IP names and sent as no server name (SNI names
+// hosts only); a host name is sent.
+TEST_F(HttpsTest, AnIpv6ServerIsVerifiedByItsAddress) {
+    const TTlsPeer::TScript Answer{{{TTlsPeer::Send, "HTTP/1.0 200 OK\r\n\r\nsix"}}};
+    struct TCase {
+        TLoopback Family;
+        std::string Host, ServerName;
+    } Cases[] = {
+        {TLoopback::V6, "[::1]", ""},
+        {TLoopback::V4, "127.0.0.1", ""},
+        {TLoopback::V4, "localhost", "localhost"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Host);
+        TTlsPeer Peer(Certs()->Good.Cert, Certs()->Good.Key, Answer, Case.Family);
+        TClient C;
+        EXPECT_EQ(C.Fetch(HttpsUrl(Peer.Port(), "/six", Case.Host)), "");
+        EXPECT_EQ(C.Body.Data(), "six");
+        EXPECT_EQ(Peer.ServerName(), Case.ServerName);
+        EXPECT_THAT(Peer.Request(), HasSubstr("\r\nHost: " + Case.Host + ":"));
+    }
+    // A certificate that names other hosts does not pass for an address either.
+    TTlsPeer Wrong(Certs()->WrongHost.Cert, Certs()->WrongHost.Key, Answer, TLoopback::V6);
+    TClient C;
+    const std::string Failure = C.Fetch(HttpsUrl(Wrong.Port(), "/six", "[::1]"));
+    EXPECT_THAT(Failure, StartsWith("404 Secure connection to [::1] failed: "));
+    EXPECT_THAT(Failure, HasSubstr("its certificate was issued for another host name"));
+}
+
 // Each ends the request at once, though the server keeps the connection open, with the reason
 // OpenSSL gives: a fatal alert of the server's, a damaged record, garbage between records, and
 // the server's alert when the client refuses to renegotiate.

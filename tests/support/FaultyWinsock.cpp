@@ -178,3 +178,43 @@ int TFaultyWinsock::WSAGetLastError() {
 void TFaultyWinsock::WSASetLastError(int Error) {
     InnerImpl->WSASetLastError(Error);
 }
+
+SOCKET TFaultyWinsock::WSASocketA(int Af, int Type, int Protocol, void* ProtocolInfo,
+                                  unsigned Group, DWORD Flags) {
+    return Forward(TWinsockCall::WSASocketA, INVALID_SOCKET, [&] {
+        return InnerImpl->WSASocketA(Af, Type, Protocol, ProtocolInfo, Group, Flags);
+    });
+}
+
+int TFaultyWinsock::getaddrinfo(const char* NodeName, const char* ServiceName,
+                                const ADDRINFOA* Hints, ADDRINFOA** Result) {
+    if (const int Error = Take(TWinsockCall::getaddrinfo)) {
+        if (Result) *Result = nullptr;
+        InnerImpl->WSASetLastError(Error);
+        return Error;
+    }
+    return InnerImpl->getaddrinfo(NodeName, ServiceName, Hints, Result);
+}
+
+void TFaultyWinsock::freeaddrinfo(ADDRINFOA* Info) {
+    Take(TWinsockCall::freeaddrinfo);
+    InnerImpl->freeaddrinfo(Info);
+}
+
+HANDLE TFaultyWinsock::WSAAsyncGetAddrInfo(HWND Wnd, UINT Msg, const char* NodeName,
+                                           const char* ServiceName, const ADDRINFOA* Hints,
+                                           char* Buf, int BufLen) {
+    return Forward(TWinsockCall::WSAAsyncGetAddrInfo, static_cast<HANDLE>(nullptr), [&] {
+        return InnerImpl->WSAAsyncGetAddrInfo(Wnd, Msg, NodeName, ServiceName, Hints, Buf, BufLen);
+    });
+}
+
+int TFaultyWinsock::inet_pton(int Family, const char* Text, void* Address) {
+    return Forward(TWinsockCall::inet_pton, -1,
+                   [&] { return InnerImpl->inet_pton(Family, Text, Address); });
+}
+
+const char* TFaultyWinsock::inet_ntop(int Family, const void* Address, char* Dst, size_t Size) {
+    return Forward(TWinsockCall::inet_ntop, static_cast<const char*>(nullptr),
+                   [&] { return InnerImpl->inet_ntop(Family, Address, Dst, Size); });
+}

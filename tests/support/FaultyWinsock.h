@@ -2,7 +2,7 @@
 // A socket library that forwards every call to another one (by default the one installed when it
 // is made) but can make chosen calls fail with chosen errors, and counts the calls of each kind.
 // A failing call records its error as the last error and returns the call's failure value
-// (WSAStartup returns the error itself, as Winsock does).
+// (WSAStartup and getaddrinfo return the error itself, as Winsock does; freeaddrinfo never fails).
 #include <array>
 #include <mutex>
 
@@ -35,6 +35,12 @@ enum class TWinsockCall {
     WSAAsyncSelect,
     WSAAsyncGetHostByName,
     WSACancelAsyncRequest,
+    WSASocketA,
+    getaddrinfo,
+    freeaddrinfo,
+    WSAAsyncGetAddrInfo,
+    inet_pton,
+    inet_ntop,
     Count
 };
 
@@ -80,6 +86,15 @@ public:
     int WSACancelAsyncRequest(HANDLE AsyncTaskHandle) override;
     int WSAGetLastError() override;
     void WSASetLastError(int Error) override;
+    SOCKET WSASocketA(int Af, int Type, int Protocol, void* ProtocolInfo, unsigned Group,
+                      DWORD Flags) override;
+    int getaddrinfo(const char* NodeName, const char* ServiceName, const ADDRINFOA* Hints,
+                    ADDRINFOA** Result) override;
+    void freeaddrinfo(ADDRINFOA* Info) override;
+    HANDLE WSAAsyncGetAddrInfo(HWND Wnd, UINT Msg, const char* NodeName, const char* ServiceName,
+                               const ADDRINFOA* Hints, char* Buf, int BufLen) override;
+    int inet_pton(int Family, const char* Text, void* Address) override;
+    const char* inet_ntop(int Family, const void* Address, char* Dst, size_t Size) override;
 
 private:
     struct TFault {

@@ -32,7 +32,7 @@ TTestCertificates::TTestCertificates(const fs::path& Dir) : FDir(Dir) {
     FAuthority = Dir / "authority.pem";
     FMade = MakeAuthority("authority", "/CN=Kelvara Test Authority") &&
             MakeAuthority("stranger", "/CN=Unknown Authority") &&
-            MakeServer(Good, "good", "DNS:localhost,IP:127.0.0.1", "authority") &&
+            MakeServer(Good, "good", "DNS:localhost,IP:127.0.0.1,IP:::1", "authority") &&
             MakeServer(WrongHost, "wronghost", "DNS:elsewhere.example", "authority") &&
             MakeServer(Expired, "expired", "DNS:localhost", "authority", true) &&
             MakeServer(SelfSigned, "selfsigned", "DNS:localhost", "") &&

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -19,12 +20,16 @@ constexpr int PollMs = 50;           // how often a waiting server looks at its 
 constexpr int ServeLimitMs = 30000;  // no connection is served longer than this
 constexpr int DrainMs = 2000;        // how long a closing server waits for the peer's close
 
+// The port stands at the same place in the addresses of both families.
 uint16_t PortOf(int Fd, bool Peer) {
-    sockaddr_in A{};
-    socklen_t Len = sizeof A;
-    const int R = Peer ? ::getpeername(Fd, reinterpret_cast<sockaddr*>(&A), &Len)
-                       : ::getsockname(Fd, reinterpret_cast<sockaddr*>(&A), &Len);
-    return R == 0 && A.sin_family == AF_INET ? ntohs(A.sin_port) : 0;
+    sockaddr_storage S{};
+    socklen_t Len = sizeof S;
+    const int R = Peer ? ::getpeername(Fd, reinterpret_cast<sockaddr*>(&S), &Len)
+                       : ::getsockname(Fd, reinterpret_cast<sockaddr*>(&S), &Len);
+    if (R != 0 || (S.ss_family != AF_INET && S.ss_family != AF_INET6)) return 0;
+    sockaddr_in A;
+    std::memcpy(&A, &S, sizeof A);
+    return ntohs(A.sin_port);
 }
 
 // The client's own descriptor, when the client lives in this process: the socket whose local
@@ -76,20 +81,34 @@ bool SendAll(int Fd, const std::string& Data) {
 }
 }  // namespace
 
-TTestServer::TTestServer() {
-    FListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (FListenFd < 0) throw std::runtime_error("test server: socket");
-    sockaddr_in Addr{};
-    Addr.sin_family = AF_INET;
-    Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Len = sizeof Addr;
-    if (::bind(FListenFd, reinterpret_cast<sockaddr*>(&Addr), Len) != 0 ||
-        ::listen(FListenFd, 8) != 0 ||
-        ::getsockname(FListenFd, reinterpret_cast<sockaddr*>(&Addr), &Len) != 0) {
-        ::close(FListenFd);
-        throw std::runtime_error("test server: bind");
+int ListenOnLoopback(TLoopback Family, int Backlog, uint16_t* Port) {
+    const bool Six = Family == TLoopback::V6;
+    const int Fd = ::socket(Six ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    if (Fd < 0) return -1;
+    sockaddr_storage S{};
+    socklen_t Len;
+    if (Six) {
+        sockaddr_in6 A{};
+        A.sin6_family = AF_INET6;
+        A.sin6_addr = in6addr_loopback;
+        std::memcpy(&S, &A, Len = sizeof A);
+    } else {
+        sockaddr_in A{};
+        A.sin_family = AF_INET;
+        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::memcpy(&S, &A, Len = sizeof A);
     }
-    FPort = ntohs(Addr.sin_port);
+    if (::bind(Fd, reinterpret_cast<sockaddr*>(&S), Len) != 0 || ::listen(Fd, Backlog) != 0) {
+        ::close(Fd);
+        return -1;
+    }
+    *Port = PortOf(Fd, false);
+    return Fd;
+}
+
+TTestServer::TTestServer(TLoopback Family) {
+    FListenFd = ListenOnLoopback(Family, 8, &FPort);
+    if (FListenFd < 0) throw std::runtime_error("test server: bind");
     FThread = std::thread([this] { Run(); });
 }
 
@@ -203,16 +222,11 @@ void TTestServer::Serve(int Fd, const TScript& Script, size_t Index) {
     ::close(Fd);
 }
 
-uint16_t UnusedLoopbackPort() {
-    const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in Addr{};
-    Addr.sin_family = AF_INET;
-    Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Len = sizeof Addr;
-    ::bind(Fd, reinterpret_cast<sockaddr*>(&Addr), Len);
-    ::getsockname(Fd, reinterpret_cast<sockaddr*>(&Addr), &Len);
-    ::close(Fd);
-    return ntohs(Addr.sin_port);
+uint16_t UnusedLoopbackPort(TLoopback Family) {
+    uint16_t Port = 0;
+    const int Fd = ListenOnLoopback(Family, 1, &Port);
+    if (Fd >= 0) ::close(Fd);
+    return Port;
 }
 
 bool LoopbackPortAnswers(uint16_t Port) {

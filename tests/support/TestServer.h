@@ -1,17 +1,24 @@
 #pragma once
-// A scriptable TCP server on 127.0.0.1 for network tests: plain POSIX sockets on a thread of its
-// own, so it answers while the test turns the program's message loop. It serves one connection
-// at a time. Each accepted connection plays the next script (the last one repeats; without any,
-// it only records until the peer closes): it waits until what it received contains the script's
-// Until text (at once when that is empty), sends the reply pieces as separate writes with a pause
-// between them (or until the client has read each), then closes, resets or keeps reading until
-// the peer closes. Everything each connection received is recorded.
+// A scriptable TCP server on 127.0.0.1 (or ::1) for network tests: plain POSIX sockets on a thread
+// of its own, so it answers while the test turns the program's message loop. It serves one
+// connection at a time. Each accepted connection plays the next script (the last one repeats;
+// without any, it only records until the peer closes): it waits until what it received contains the
+// script's Until text (at once when that is empty), sends the reply pieces as separate writes with
+// a pause between them (or until the client has read each), then closes, resets or keeps reading
+// until the peer closes. Everything each connection received is recorded.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+// Which loopback address a test server listens on.
+enum class TLoopback : uint8_t { V4, V6 };  // 127.0.0.1, ::1
+
+// A listening socket on the loopback address of Family, on a port the system picks (*Port);
+// -1 when it cannot be made.
+int ListenOnLoopback(TLoopback Family, int Backlog, uint16_t* Port);
 
 class TTestServer {
 public:
@@ -31,7 +38,7 @@ public:
         bool AwaitRead = false;
     };
 
-    TTestServer();
+    explicit TTestServer(TLoopback Family = TLoopback::V4);
     ~TTestServer();
     TTestServer(const TTestServer&) = delete;
     TTestServer& operator=(const TTestServer&) = delete;
@@ -70,9 +77,9 @@ private:
     std::thread FThread;
 };
 
-// A port on 127.0.0.1 where nothing listens (the system picked it and it was let go again), for
-// refused connections.
-uint16_t UnusedLoopbackPort();
+// A port on 127.0.0.1 (or ::1) where nothing listens (the system picked it and it was let go
+// again), for refused connections.
+uint16_t UnusedLoopbackPort(TLoopback Family = TLoopback::V4);
 
 // True when something accepts connections on 127.0.0.1 at Port.
 bool LoopbackPortAnswers(uint16_t Port);

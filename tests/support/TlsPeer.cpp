@@ -26,26 +26,18 @@ std::string LastSslError() {
 }  // namespace
 
 TTlsPeer::TTlsPeer(const std::filesystem::path& Cert, const std::filesystem::path& Key,
-                   TScript Script)
+                   TScript Script, TLoopback Family)
     : FCert(Cert), FKey(Key), FScript(std::move(Script)) {
     FCtx = SSL_CTX_new(TLS_server_method());
     if (!FCtx || SSL_CTX_use_certificate_chain_file(FCtx, FCert.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(FCtx, FKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
         (FScript.Tls12 && SSL_CTX_set_max_proto_version(FCtx, TLS1_2_VERSION) != 1))
         throw std::runtime_error("TLS peer: " + LastSslError());
-    FListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in Addr{};
-    Addr.sin_family = AF_INET;
-    Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Len = sizeof Addr;
-    if (FListenFd < 0 || ::bind(FListenFd, reinterpret_cast<sockaddr*>(&Addr), Len) != 0 ||
-        ::listen(FListenFd, 1) != 0 ||
-        ::getsockname(FListenFd, reinterpret_cast<sockaddr*>(&Addr), &Len) != 0) {
-        if (FListenFd >= 0) ::close(FListenFd);
+    FListenFd = ListenOnLoopback(Family, 1, &FPort);
+    if (FListenFd < 0) {
         SSL_CTX_free(FCtx);
         throw std::runtime_error("TLS peer: bind");
     }
-    FPort = ntohs(Addr.sin_port);
     FThread = std::thread([this] { Run(); });
 }
 
@@ -64,6 +56,11 @@ std::string TTlsPeer::Request() const {
 std::string TTlsPeer::Failure() const {
     std::lock_guard Lock(FLock);
     return FFailure;
+}
+
+std::string TTlsPeer::ServerName() const {
+    std::lock_guard Lock(FLock);
+    return FServerName;
 }
 
 void TTlsPeer::Note(const std::string& What) {
@@ -123,6 +120,9 @@ bool TTlsPeer::Handshake() {
         if (!Feed()) return false;
     }
     FDamageNext = FScript.DamageRequest;
+    const char* Name = SSL_get_servername(FSsl, TLSEXT_NAMETYPE_host_name);
+    std::lock_guard Lock(FLock);
+    FServerName = Name ? Name : "";
     return true;
 }
 

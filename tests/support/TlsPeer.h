@@ -1,6 +1,6 @@
 #pragma once
-// A TLS server on 127.0.0.1 that plays one script with the first client that connects, on a
-// thread of its own. OpenSSL runs over memory buffers and the peer moves the bytes itself, so a
+// A TLS server on 127.0.0.1 (or ::1) that plays one script with the first client that connects, on
+// a thread of its own. OpenSSL runs over memory buffers and the peer moves the bytes itself, so a
 // script can do what a well-behaved server never does: end without close_notify, stop inside a
 // record, damage a record, put garbage between records, ask for renegotiation, or damage the
 // client's request so that its own OpenSSL answers with a fatal alert.
@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/TestServer.h"
 
 struct ssl_st;
 struct ssl_ctx_st;
@@ -38,7 +40,8 @@ public:
         bool KeepOpen = false;
     };
 
-    TTlsPeer(const std::filesystem::path& Cert, const std::filesystem::path& Key, TScript Script);
+    TTlsPeer(const std::filesystem::path& Cert, const std::filesystem::path& Key, TScript Script,
+             TLoopback Family = TLoopback::V4);
     ~TTlsPeer();
     TTlsPeer(const TTlsPeer&) = delete;
     TTlsPeer& operator=(const TTlsPeer&) = delete;
@@ -47,6 +50,8 @@ public:
     // The plaintext the client sent; what went wrong on the peer's side, if anything did.
     std::string Request() const;
     std::string Failure() const;
+    // The server name the client sent (SNI), empty when it sent none.
+    std::string ServerName() const;
     bool Finished() const { return FFinished; }
 
 private:
@@ -72,6 +77,6 @@ private:
     bool FDamageNext = false;
     std::atomic<bool> FStop{false}, FFinished{false};
     mutable std::mutex FLock;
-    std::string FRequest, FFailure;
+    std::string FRequest, FFailure, FServerName;
     std::thread FThread;
 };
