@@ -9,6 +9,7 @@
 #include "app/GameList.h"
 #include "app/HtmlToText.h"
 #include "app/LongLines.h"
+#include "app/PageFetchPool.h"
 #include "app/ListBox.h"
 #include "app/PageText.h"
 #include "app/RunSettings.h"
@@ -88,6 +89,7 @@ void TDocumentDownloads::Fetch(const std::string& Url, QStatusBar* Status) {
 }
 
 void TDocumentDownloads::Cancel() {
+    if (FPool) FPool->Cancel();
     if (!FProgress) return;
     FCancelled = true;
     FClient.Abort();

@@ -4,9 +4,12 @@
 // the document is opened, read and deleted. Errors are raised; the controls then keep what they
 // held.
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/LocalDocuments.h"
 #include "app/OfflineCopies.h"
@@ -18,6 +21,8 @@ class QStatusBar;
 class QString;
 class TDownloadProgress;
 class THttpCli;
+class TPageFetchPool;
+struct TFetchedPage;
 class TStream;
 class TStringList;
 
@@ -52,7 +57,7 @@ public:
     // The run is ending: ends the running download as Cancel does, and every later Fetch raises
     // EDownloadCancelled at once, so that no loop of downloads (Save All Pages) starts another.
     void EndForGood();
-    bool Fetching() const { return FProgress != nullptr; }
+    bool Fetching() const { return FProgress != nullptr || FPool != nullptr; }
     // Opens the document the last download stored; raises "Cannot open file %s" with its name.
     std::unique_ptr<TFileStream> Open() const;
     // Deletes the document the last download stored; a failure is ignored.
@@ -69,6 +74,15 @@ public:
     // held, the new body kept on a whole 200. Raises as Fetch does, and ECopyNotKept when no
     // copy was made (another answer, or a copy that could not be written).
     void Refresh(const std::string& Url);
+    // Refresh for every URL of Urls, TPageFetchPool::Connections at a time (see
+    // app/PageFetchPool.h), each on its own connection with the client's settings. OnRefreshed
+    // hears of each URL in list order: Failure is null when its copy is current now, else what
+    // Refresh would have raised; ServerAnswered as the client's. It returns false to end the run.
+    // Meanwhile the busy cursor shows; Cancel aborts every running request, and then
+    // EDownloadCancelled is raised. No copy is made of a page that has not come whole.
+    using TRefreshedEvent =
+        std::function<bool(size_t Index, std::exception_ptr Failure, bool ServerAnswered)>;
+    void RefreshAll(const std::vector<std::string>& Urls, const TRefreshedEvent& OnRefreshed);
 
     // Where copies are kept; none keeps none and reads none. The copies stay the caller's.
     void SetCopies(TOfflineCopies* Copies) { FCopies = Copies; }
@@ -101,11 +115,13 @@ private:
     std::optional<std::string> FetchNewerThan(const std::string& Url, const TOfflineCopy* Copy,
                                               QStatusBar* Status, bool KeepOrRaise);
     std::string ShownFromCopy(TOfflineCopy Copy, TSource Source);
+    void KeepRefreshed(const std::string& Url, bool CopyHeld, const TFetchedPage& Page);
 
     THttpCli& FClient;
     TLocalDocuments FDocuments;
     std::unique_ptr<TStream> FDocument;      // the document being received, if any
     TDownloadProgress* FProgress = nullptr;  // while Fetch runs
+    TPageFetchPool* FPool = nullptr;         // while RefreshAll runs
     bool FCancelled = false;
     bool FBegun = false;  // the last download's body began a document
     bool FEnded = false;  // EndForGood was called

@@ -1,7 +1,9 @@
 #include "app/SaveAllPages.h"
 
 #include <QString>
+#include <algorithm>
 #include <cctype>
+#include <exception>
 
 #include "app/DocumentDownloads.h"
 #include "app/StatusBar.h"
@@ -13,35 +15,61 @@ void Say(QStatusBar* Status, const std::string& Text) {
 }
 }  // namespace
 
+namespace {
+
+// Counts one page's outcome into Result; false when the run must stop there.
+bool Count(TSaveAllResult& Result, const TPageToSave& Page, std::exception_ptr Failure,
+           bool ServerAnswered) {
+    if (!Failure) {
+        ++Result.Saved;
+        return true;
+    }
+    try {
+        std::rethrow_exception(Failure);
+    } catch (const ECopyNotKept& E) {
+        // Downloaded but not kept: no page counts as saved that cannot be read offline.
+        Result.Failed.push_back(Page.Name + " (" + E.what() + ")");
+        if (E.EveryCopy()) {
+            Result.CannotKeep = E.what();
+            return false;
+        }
+    } catch (const Exception& E) {
+        Result.Failed.push_back(Page.Name + " (" + E.what() + ")");
+        if (!ServerAnswered) {
+            Result.Unreachable = E.what();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Progress(const TSaveAllResult& Result) {
+    const int Done = Result.Saved + static_cast<int>(Result.Failed.size());
+    return "Saving pages for offline reading: " + std::to_string(std::min(Done + 1, Result.Total)) +
+           " of " + std::to_string(Result.Total);
+}
+
+}  // namespace
+
 TSaveAllResult SaveAllPages(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
                             QStatusBar* Status) {
     TSaveAllResult Result;
     Result.Total = static_cast<int>(Pages.size());
-    for (const TPageToSave& Page : Pages) {
+    std::vector<std::string> Urls;
+    for (const TPageToSave& Page : Pages) Urls.push_back(Page.Url);
+    Say(Status, Progress(Result));
+    try {
+        Downloads.RefreshAll(Urls, [&](size_t Index, std::exception_ptr Failure,
+                                       bool ServerAnswered) {
+            const bool More = Count(Result, Pages[Index], Failure, ServerAnswered);
+            if (More && Index + 1 < Pages.size()) Say(Status, Progress(Result));
+            return More;
+        });
+    } catch (const EDownloadCancelled&) {
         const int Done = Result.Saved + static_cast<int>(Result.Failed.size());
-        Say(Status, "Saving pages for offline reading: " + std::to_string(Done + 1) + " of " +
-                        std::to_string(Result.Total));
-        try {
-            Downloads.Refresh(Page.Url);
-            ++Result.Saved;
-        } catch (const EDownloadCancelled&) {
-            Say(Status, "Saving cancelled after " + std::to_string(Done) + " of " +
-                            std::to_string(Result.Total) + " pages");
-            throw;
-        } catch (const ECopyNotKept& E) {
-            // Downloaded but not kept: no page counts as saved that cannot be read offline.
-            Result.Failed.push_back(Page.Name + " (" + E.what() + ")");
-            if (E.EveryCopy()) {
-                Result.CannotKeep = E.what();
-                break;
-            }
-        } catch (const Exception& E) {
-            Result.Failed.push_back(Page.Name + " (" + E.what() + ")");
-            if (!Downloads.Client().ServerAnswered()) {
-                Result.Unreachable = E.what();
-                break;
-            }
-        }
+        Say(Status, "Saving cancelled after " + std::to_string(Done) + " of " +
+                        std::to_string(Result.Total) + " pages");
+        throw;
     }
     Say(Status, SaveAllSummary(Result));
     return Result;

@@ -1,6 +1,7 @@
 #pragma once
-// Saving a whole console's code pages for offline reading, one request at a time so that the
-// club's small servers are spared, each a conditional request when a copy is held already.
+// Saving a whole console's code pages for offline reading, a few requests at a time
+// (TPageFetchPool::Connections, as browsers hold to a server) so that the club's small servers
+// are spared, each a conditional request when a copy is held already.
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ struct TSaveAllResult {
 // and the run goes on; when the server cannot be reached at all, or no copy can be written at all
 // (the folder cannot be made or written, the disk is full), the run stops there, rather than
 // fetch every page in turn for nothing. Status
-// ends with SaveAllSummary. Raises EDownloadCancelled when Cancel ended it, Status then saying
-// how far it came; no copy is left of the page that was downloading.
+// ends with SaveAllSummary. Pages are counted, and their copies made, in list order. Raises
+// EDownloadCancelled when Cancel ended it, Status then saying how far it came; no copy is left of
+// the pages that were downloading.
 TSaveAllResult SaveAllPages(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
                             QStatusBar* Status);
 

@@ -5,9 +5,12 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "net/SocketAddress.h"
 
@@ -17,6 +20,10 @@ namespace {
 // body costs about one system call per buffer rather than two per record.
 constexpr size_t ReadAheadBytes = 64 * 1024;
 
+// Servers whose last session is kept for resumption: a handful is all one run talks to, and the
+// bound keeps a run that meets many servers from growing without end.
+constexpr size_t MaxKeptSessions = 32;
+
 std::string EnvText(const char* Name) {
     const char* V = std::getenv(Name);
     return V ? V : "";
@@ -25,26 +32,69 @@ std::string EnvText(const char* Name) {
 // One client context for the process, made again when the trust locations named by the
 // environment change (a test brings its own authority that way). Sessions hold their own
 // reference, so a replaced context lives on until its last session ends.
+//
+// It also keeps the last resumable session of each peer (its name and address), so that the next
+// connection to it skips the full handshake: the certificate was verified when the session was
+// made, for that name. A session is never offered to another peer, and none outlives the trust
+// it was verified under.
 class TClientContext {
 public:
     ~TClientContext() {
+        ForgetAll();
         if (FCtx) SSL_CTX_free(FCtx);
     }
-    // A new session on the current context, or null when OpenSSL could not make one.
-    SSL* NewSession() {
+    // A new session on the current context, offering Peer's kept session, or null when OpenSSL
+    // could not make one.
+    SSL* NewSession(const std::string& Peer) {
         std::lock_guard<std::mutex> Lock(FMutex);
         const std::string Key = EnvText("SSL_CERT_FILE") + '\n' + EnvText("SSL_CERT_DIR");
         if (!FCtx || Key != FKey) {
             SSL_CTX* Ctx = Make();
             if (!Ctx) return nullptr;
+            ForgetAll();
             if (FCtx) SSL_CTX_free(FCtx);
             FCtx = Ctx;
             FKey = Key;
         }
-        return SSL_new(FCtx);
+        SSL* Ssl = SSL_new(FCtx);
+        const auto Kept = Find(Peer);
+        if (Ssl && Kept != FSessions.end()) SSL_set_session(Ssl, Kept->second);
+        return Ssl;
+    }
+    // Keeps Session (whose reference it takes) as Peer's, in place of any earlier one.
+    void Keep(const std::string& Peer, SSL_SESSION* Session) {
+        std::lock_guard<std::mutex> Lock(FMutex);
+        Drop(Peer);
+        if (FSessions.size() >= MaxKeptSessions) {
+            SSL_SESSION_free(FSessions.front().second);
+            FSessions.erase(FSessions.begin());
+        }
+        FSessions.emplace_back(Peer, Session);
+    }
+    // A peer whose handshake failed gets a full one next time.
+    void Forget(const std::string& Peer) {
+        std::lock_guard<std::mutex> Lock(FMutex);
+        Drop(Peer);
     }
 
 private:
+    using TKept = std::vector<std::pair<std::string, SSL_SESSION*>>;
+
+    TKept::iterator Find(const std::string& Peer) {
+        return std::find_if(FSessions.begin(), FSessions.end(),
+                            [&](const auto& Kept) { return Kept.first == Peer; });
+    }
+    void Drop(const std::string& Peer) {
+        const auto Kept = Find(Peer);
+        if (Kept == FSessions.end()) return;
+        SSL_SESSION_free(Kept->second);
+        FSessions.erase(Kept);
+    }
+    void ForgetAll() {
+        for (auto& Kept : FSessions) SSL_SESSION_free(Kept.second);
+        FSessions.clear();
+    }
+
     static SSL_CTX* Make() {
         SSL_CTX* Ctx = SSL_CTX_new(TLS_client_method());
         if (!Ctx) return nullptr;
@@ -59,17 +109,31 @@ private:
         SSL_CTX_set_options(Ctx, SSL_OP_NO_RENEGOTIATION);
         SSL_CTX_set_read_ahead(Ctx, 1);
         SSL_CTX_set_default_read_buffer_len(Ctx, ReadAheadBytes);
+        // Sessions are kept by peer here, not in OpenSSL's own cache: a TLS 1.3 ticket arrives
+        // after the handshake, and the callback hears of every one.
+        SSL_CTX_set_session_cache_mode(Ctx, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+        SSL_CTX_sess_set_new_cb(Ctx, &SessionIssued);
         return Ctx;
     }
+    static int SessionIssued(SSL* Ssl, SSL_SESSION* Session);
 
     std::mutex FMutex;
     SSL_CTX* FCtx = nullptr;
     std::string FKey;
+    TKept FSessions;
 };
 
 TClientContext& ClientContext() {
     static TClientContext Context;
     return Context;
+}
+
+// The session's peer travels as its application data, set before the handshake.
+int TClientContext::SessionIssued(SSL* Ssl, SSL_SESSION* Session) {
+    const auto* Peer = static_cast<const std::string*>(SSL_get_app_data(Ssl));
+    if (!Peer || SSL_SESSION_is_resumable(Session) != 1) return 0;
+    ClientContext().Keep(*Peer, Session);
+    return 1;
 }
 
 BIO_METHOD* SocketBioMethod(int (*Write)(BIO*, const char*, int), int (*Read)(BIO*, char*, int),
@@ -130,11 +194,11 @@ std::string CertificateCause(long Result) {
 
 }  // namespace
 
-TTlsSession::TTlsSession(SOCKET Handle, const std::string& HostName)
-    : FHandle(Handle), FHostName(HostName) {
+TTlsSession::TTlsSession(SOCKET Handle, const std::string& HostName, const std::string& Endpoint)
+    : FHandle(Handle), FHostName(HostName), FPeer(HostName + '\n' + Endpoint) {
     ERR_clear_error();
     BIO_METHOD* Method = SocketBioMethod(&BioWrite, &BioRead, &BioCtrl);
-    FSsl = Method ? ClientContext().NewSession() : nullptr;
+    FSsl = Method ? ClientContext().NewSession(FPeer) : nullptr;
     BIO* Bio = FSsl ? BIO_new(Method) : nullptr;
     if (!Bio) {
         const char* Reason = ERR_reason_error_string(ERR_get_error());
@@ -145,6 +209,7 @@ TTlsSession::TTlsSession(SOCKET Handle, const std::string& HostName)
     BIO_set_data(Bio, this);
     BIO_set_init(Bio, 1);
     SSL_set_bio(FSsl, Bio, Bio);
+    SSL_set_app_data(FSsl, &FPeer);
     X509_VERIFY_PARAM* Param = SSL_get0_param(FSsl);
     X509_VERIFY_PARAM_set_hostflags(Param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     // Server name indication carries DNS names only; an address, IPv4 or IPv6 (which may come in
@@ -252,6 +317,10 @@ void TTlsSession::Close() {
     ERR_clear_error();
 }
 
+bool TTlsSession::Resumed() const {
+    return FSsl && FEstablished && SSL_session_reused(FSsl) == 1;
+}
+
 bool TTlsSession::HasPending() const {
     return FSsl && SSL_has_pending(FSsl) == 1;
 }
@@ -284,6 +353,7 @@ TTlsSession::TResult TTlsSession::Outcome(int Ret) {
         ERR_clear_error();
         return tlsClosed;
     }
+    if (!FEstablished) ClientContext().Forget(FPeer);
     Fail(FEstablished ? SessionFailure(Error, Eof) : HandshakeFailure(Error, Kind));
     ERR_clear_error();
     return tlsFailed;

@@ -21,14 +21,18 @@ public:
     enum TResult { tlsDone, tlsWantRead, tlsWantWrite, tlsClosed, tlsFailed };
 
     // HostName is what the certificate must name: a DNS name (also sent as the server name) or
-    // an address, IPv4 or IPv6 (bare or in brackets), which is sent as no name.
-    TTlsSession(SOCKET Handle, const std::string& HostName);
+    // an address, IPv4 or IPv6 (bare or in brackets), which is sent as no name. Endpoint is where
+    // the connection goes ("address:port"): a session made with the same name at the same
+    // endpoint is offered for resumption, and no other.
+    TTlsSession(SOCKET Handle, const std::string& HostName, const std::string& Endpoint);
     ~TTlsSession();
     TTlsSession(const TTlsSession&) = delete;
     TTlsSession& operator=(const TTlsSession&) = delete;
 
     TResult Handshake();
     bool Established() const { return FEstablished; }
+    // The handshake resumed an earlier session with the peer instead of a full one.
+    bool Resumed() const;
     // Got is the count of plaintext bytes taken; with tlsDone it is above zero.
     TResult Read(void* Buffer, int Size, int& Got);
     // Written may be below Len: records go out whole, and the rest waits for the next call, which
@@ -70,6 +74,7 @@ private:
     SOCKET FHandle;
     ssl_st* FSsl = nullptr;
     std::string FHostName;
+    std::string FPeer;  // the name and endpoint its sessions are kept under
     std::string FFailure;
     int FSocketError = 0;
     bool FEstablished = false;

@@ -160,6 +160,9 @@ public:
     virtual void StartTls();
     // True once a handshake has ended well, until the connection closes.
     bool TlsEstablished() const;
+    // True when the handshake resumed a session made earlier with the same server (name, address
+    // and port) rather than running in full.
+    bool TlsResumed() const;
     // Why the last handshake or secure session failed, as a sentence a user can act on.
     const std::string& TlsFailure() const { return FTlsFailure; }
 

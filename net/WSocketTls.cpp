@@ -9,6 +9,10 @@ bool TCustomWSocket::TlsEstablished() const {
     return FTls && FTls->Established();
 }
 
+bool TCustomWSocket::TlsResumed() const {
+    return FTls && FTls->Resumed();
+}
+
 void TCustomWSocket::StartTls() {
     if (FState != wsConnected || FSocketType != SOCK_STREAM)
         return ReportError("StartTls: Socket is not connected");
@@ -18,7 +22,8 @@ void TCustomWSocket::StartTls() {
 
 void TCustomWSocket::BeginTls() {
     FTlsFailure.clear();
-    FTls = std::make_unique<TTlsSession>(FHSocket, FTlsHostName.empty() ? FAddrStr : FTlsHostName);
+    FTls = std::make_unique<TTlsSession>(FHSocket, FTlsHostName.empty() ? FAddrStr : FTlsHostName,
+                                         FAddrStr + ":" + FPortStr);
     if (!FTls->Failure().empty()) return TlsHandshakeEnded(false);
     TlsHandshakeStep(0);
 }

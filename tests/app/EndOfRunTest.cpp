@@ -47,6 +47,19 @@ bool AwaitDocument(const QDir& Tmp, pid_t Run, const QString& Document) {
     return false;
 }
 
+// True once the server's connection Index has received Text (Save All keeps its pages in memory:
+// no document shows where it stands).
+bool AwaitRequest(const TTestServer& Server, int Index, const std::string& Text) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < Deadline) {
+        if (Server.Connections() > Index &&
+            Server.Received(Index).find(Text) != std::string::npos)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
 pid_t EndedProcess() {
     TChildProcess Ended({"true"});
     const pid_t Pid = Ended.Id();
@@ -55,19 +68,19 @@ pid_t EndedProcess() {
 }
 }  // namespace
 
-// The server stalls in the middle of a body; the signal must end the download that waits for it,
-// the run, and the run's document folder with its partial document. The folder a killed run
-// left before goes at the start.
+// The server stalls in the middle of a body; the signal must end the download that waits for it
+// (or every page Save All has under way), the run, and the run's document folder with its
+// partial document. The folder a killed run left before goes at the start.
 TEST(EndOfRun, ASignalEndsTheDownloadAndTheRunLeavesNoFolder) {
     const struct {
         const char* Drive;
         int Signal;
-        const char* Document;
+        const char* Document;  // for Save All, the request that shows it under way
     } Cases[] = {
         {"list", SIGTERM, "BulletinN64.ini"},
         {"list", SIGINT, "BulletinN64.ini"},
-        {"saveall", SIGTERM, "a.htm"},
-        {"saveall", SIGINT, "a.htm"},
+        {"saveall", SIGTERM, "GET /club/n64/a.htm "},
+        {"saveall", SIGINT, "GET /club/n64/a.htm "},
     };
     const std::string Stalled =
         "HTTP/1.0 200 OK\r\nContent-Length: 1000000\r\n\r\n[N64]\r\nHalf a list, half a page";
@@ -88,7 +101,12 @@ TEST(EndOfRun, ASignalEndsTheDownloadAndTheRunLeavesNoFolder) {
         TChildProcess Run({KV_APP_DRIVER, "--list-server", Base + "lists/", "--club-site",
                            Base + "club/"});
         ASSERT_TRUE(Run.Running());
-        ASSERT_TRUE(AwaitDocument(TmpDir, Run.Id(), C.Document));
+        if (std::string(C.Drive) == "saveall") {
+            ASSERT_TRUE(AwaitRequest(Server, 1, C.Document));
+            QThread::msleep(100);  // the stalled answer's first bytes on their way
+        } else {
+            ASSERT_TRUE(AwaitDocument(TmpDir, Run.Id(), C.Document));
+        }
         kill(Run.Id(), C.Signal);
         const int Status = Run.AwaitExit(10000);
         ASSERT_NE(Status, -1) << "still running ten seconds after the signal";

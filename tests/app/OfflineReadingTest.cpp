@@ -7,14 +7,18 @@
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+#include <set>
 
 #include "ScratchMount.h"
 #include "ServedFixture.h"
 #include "app/FindInPage.h"
 #include "app/GameCode.h"
+#include "app/PageFetchPool.h"
 #include "app/ListBox.h"
 #include "app/StatusBar.h"
 #include "controls/Gradbtn.h"
@@ -39,6 +43,10 @@ std::string Answer(const std::string& Status, const std::string& Fields, const s
 TTestServer::TScript Reply(const std::string& Response) {
     return {"\r\n\r\n", {Response}};
 }
+
+// The most pages a run of Save All has under way at once: the pool's connections, each with the
+// pages it may fetch ahead.
+constexpr int MostUnderWay = TPageFetchPool::Connections * TPageFetchPool::AheadPerConnection;
 
 // A list of Games games, each with a page "gameN.htm".
 std::string ListOf(int Games) {
@@ -74,15 +82,16 @@ protected:
         QFile File(Path);
         return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
     }
-    // Save All over a list of three games whose pages are answered by Pages in turn (the last
+    // Save All over a list of Games games whose pages are answered by Pages in turn (the last
     // repeats); the status bar's last words.
-    std::string SaveAllOfThree(TTestServer& Server, const std::vector<std::string>& Pages) {
-        Server.AddScript(Reply(Answer("200 OK", "", ListOf(3))));
+    std::string SaveAllOf(TTestServer& Server, const std::vector<std::string>& Pages,
+                               int Games = 3) {
+        Server.AddScript(Reply(Answer("200 OK", "", ListOf(Games))));
         for (const std::string& P : Pages) Server.AddScript(Reply(P));
         ServeFrom(Server);
         auto F = Browser();
         Click(F->List_Button);
-        EXPECT_EQ(F->ListBox1->count(), 3);
+        EXPECT_EQ(F->ListBox1->count(), Games);
         F->SaveAll_Action->trigger();
         return Status(*F);
     }
@@ -322,8 +331,8 @@ TEST_F(OfflineReading, WorkingOfflineReadsCopiesOnly) {
     EXPECT_EQ(Server.Connections(), Before);
 }
 
-// Save all: every game's page in turn, one connection at a time; the second time each request
-// asks whether the copy is current. Escape half way stops it with no half copy left.
+// Save all: every game's page, several at once; the copies are made in list order, and the second
+// time each request asks whether the copy is current. The status bar counts the pages done.
 TEST_F(OfflineReading, SaveAllPagesFetchesEveryPageThenAsksConditionally) {
     TTestServer Server;
     Server.AddScript(Reply(Answer("200 OK", "", ListOf(50))));
@@ -337,30 +346,51 @@ TEST_F(OfflineReading, SaveAllPagesFetchesEveryPageThenAsksConditionally) {
     EXPECT_TRUE(F->ListBox1->actions().contains(F->SaveAll_Action));
 
     Lines Seen;
-    Main->HttpCli1->OnCommand = [&](TObject*, const std::string& Line) {
-        if (Line.rfind("GET ", 0) == 0) Seen.push_back(Status(*F));
-    };
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        if (Seen.empty() || Seen.back() != Status(*F)) Seen.push_back(Status(*F));
+    });
+    Watch.start(0);
     F->SaveAll_Action->trigger();
+    Watch.stop();
     EXPECT_EQ(Server.Connections(), 51);
     EXPECT_EQ(CopiesHeld(), 51);
-    ASSERT_EQ(Seen.size(), 50u);
-    EXPECT_EQ(Seen[11], "Saving pages for offline reading: 12 of 50");
+    ASSERT_GE(Seen.size(), 2u);
+    int Last = 0;
+    for (const std::string& Text : Seen) {
+        int Count = 0;
+        ASSERT_EQ(std::sscanf(Text.c_str(), "Saving pages for offline reading: %d of 50", &Count), 1)
+            << Text;
+        EXPECT_GT(Count, Last) << Text;
+        Last = Count;
+    }
     EXPECT_EQ(Status(*F), "Saved 50 pages for offline reading");
     for (int I = 1; I <= 50; ++I)
         EXPECT_THAT(Server.Received(I), Not(HasSubstr("If-None-Match"))) << I;
+    auto CopyTime = [&](int Game) {
+        return QFileInfo(Main->Copies.PathOf(ClubSiteBaseUrl() + "n64/game" +
+                                             std::to_string(Game) + ".htm"))
+            .lastModified();
+    };
+    for (int I = 1; I < 50; ++I) EXPECT_LE(CopyTime(I - 1), CopyTime(I)) << I;
 
     Server.AddScript(Reply("HTTP/1.0 304 Not Modified\r\n\r\n"));
     F->SaveAll_Action->trigger();
     ASSERT_EQ(Server.Connections(), 101);
+    std::set<std::string> Asked;
     for (int I = 51; I <= 100; ++I) {
-        EXPECT_THAT(Server.Received(I), HasSubstr("If-None-Match: \"p\"\r\n")) << I;
-        EXPECT_THAT(Server.Received(I),
-                    HasSubstr("GET /club/n64/game" + std::to_string(I - 51) + ".htm "));
+        const std::string Request = Server.Received(I);
+        EXPECT_THAT(Request, HasSubstr("If-None-Match: \"p\"\r\n")) << I;
+        Asked.insert(Request.substr(0, Request.find(" HTTP/1.0")));
     }
+    EXPECT_EQ(Asked.size(), 50u);
+    EXPECT_EQ(*Asked.begin(), "GET /club/n64/game0.htm");
     EXPECT_EQ(Status(*F), "Saved 50 pages for offline reading");
     EXPECT_TRUE(ErrorTexts().empty());
 }
 
+// Escape stops every page under way: only the pages counted as done have copies, none is left
+// half written, and no request goes out afterwards.
 TEST_F(OfflineReading, SaveAllCancelledByEscapeHalfWayLeavesNoHalfCopy) {
     TTestServer Server;
     Server.AddScript(Reply(Answer("200 OK", "", ListOf(50))));
@@ -371,24 +401,78 @@ TEST_F(OfflineReading, SaveAllCancelledByEscapeHalfWayLeavesNoHalfCopy) {
     ServeFrom(Server);
     auto F = Browser();
     Click(F->List_Button);
-    // Escape once the first piece of the 25th page is in.
-    int Requests = 0;
-    Main->HttpCli1->OnCommand = [&](TObject*, const std::string& Line) {
-        if (Line.rfind("GET ", 0) == 0) ++Requests;
-    };
-    Main->HttpCli1->OnDocData = [&, Progress = Main->HttpCli1->OnDocData](
-                                    TObject* Sender, const void* Data, int32_t Len) {
-        Progress(Sender, Data, Len);
-        if (Requests == 25) QTest::keyClick(F.get(), Qt::Key_Escape);
-    };
+    // Escape once the status bar counts the 25th page or a later one.
+    int AtEscape = 0;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        int Count = 0;
+        if (AtEscape == 0 &&
+            std::sscanf(Status(*F).c_str(), "Saving pages for offline reading: %d of 50", &Count) ==
+                1 &&
+            Count >= 25) {
+            AtEscape = Count;
+            QTest::keyClick(F.get(), Qt::Key_Escape);
+        }
+    });
+    Watch.start(0);
     QTest::keyClick(F->ListBox1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Requests, 25);
-    EXPECT_EQ(Status(*F), "Saving cancelled after 24 of 50 pages");
-    EXPECT_EQ(CopiesHeld(), 1 + 24);
-    EXPECT_FALSE(Main->Copies.Find(ClubSiteBaseUrl() + "n64/game24.htm"));
-    EXPECT_TRUE(Main->Copies.Find(ClubSiteBaseUrl() + "n64/game23.htm"));
+    Watch.stop();
+    ASSERT_GE(AtEscape, 25);
+    ASSERT_LT(AtEscape, 50);
+    const int Done = AtEscape - 1;
+    EXPECT_EQ(Status(*F), "Saving cancelled after " + std::to_string(Done) + " of 50 pages");
+    EXPECT_EQ(CopiesHeld(), 1 + Done);
+    EXPECT_FALSE(Main->Downloads.Fetching());
+    for (int I = 0; I < 50; ++I)
+        EXPECT_EQ(Main->Copies.Find(ClubSiteBaseUrl() + "n64/game" + std::to_string(I) + ".htm")
+                      .has_value(),
+                  I < Done)
+            << I;
+    const int Connections = Server.Connections();
+    EXPECT_LE(Connections, 1 + Done + MostUnderWay);
+    QTest::qWait(300);
+    EXPECT_LE(Server.Connections(), 1 + Done + MostUnderWay) << "no request after Escape";
     EXPECT_TRUE(F->isVisible());
     EXPECT_TRUE(F->View_Button->isEnabled());
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// Several pages at once from an ordinary server that answers them side by side: a page missing
+// in the middle is named at the end and every other one kept; the second run is conditional, so
+// that pages changed on the server since (under their old date) keep their copies.
+TEST_F(OfflineReading, SaveAllFromAServerOfManyConnectionsNamesAMissingPage) {
+    const QString Site = Root->path();
+    const QDateTime Old = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    auto WriteOld = [&](const QString& Path, const std::string& Bytes) {
+        WriteSiteFile(Site, Path, Bytes);
+        QFile File(Site + "/" + Path);
+        ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(File.setFileTime(Old, QFileDevice::FileModificationTime));
+    };
+    WriteOld("lists/BulletinN64.ini", ListOf(30));
+    for (int I = 0; I < 30; ++I)
+        if (I != 12) WriteOld("club/n64/game" + QString::number(I) + ".htm", "<p>first</p>");
+    auto F = Browser();
+    Click(F->List_Button);
+    ASSERT_EQ(F->ListBox1->count(), 30);
+    F->SaveAll_Action->trigger();
+    EXPECT_EQ(Status(*F),
+              "Saved 29 of 30 pages for offline reading; 1 failed: Game 12 (File not found)");
+    EXPECT_EQ(CopiesHeld(), 1 + 29);
+
+    for (int I = 0; I < 30; ++I)
+        if (I != 12) WriteOld("club/n64/game" + QString::number(I) + ".htm", "<p>second</p>");
+    F->SaveAll_Action->trigger();
+    EXPECT_EQ(Status(*F),
+              "Saved 29 of 30 pages for offline reading; 1 failed: Game 12 (File not found)");
+    for (int I = 0; I < 30; ++I) {
+        const auto Copy =
+            Main->Copies.Find(ClubSiteBaseUrl() + "n64/game" + std::to_string(I) + ".htm");
+        ASSERT_EQ(Copy.has_value(), I != 12) << I;
+        if (Copy) {
+            EXPECT_EQ(Copy->Body, "<p>first</p>") << I;
+        }
+    }
     EXPECT_TRUE(ErrorTexts().empty());
 }
 
@@ -409,14 +493,15 @@ TEST_F(OfflineReading, SaveAllNamesThePagesThatFailed) {
 }
 
 // A page whose copy cannot be made is no saved page: it is counted and named with the reason,
-// and the run goes on; when no copy can be written at all it stops at the first page.
+// and the run goes on; when no copy can be written at all it stops at the first page, with no
+// more pages fetched than were under way.
 TEST_F(OfflineReading, SaveAllCountsCopiesThatCannotBeMade) {
     {
         SCOPED_TRACE("a folder under a page's copy name");
         TTestServer Server;
         ServeFrom(Server);
         ASSERT_TRUE(QDir().mkpath(Main->Copies.PathOf(ClubSiteBaseUrl() + "n64/game1.htm")));
-        EXPECT_EQ(SaveAllOfThree(Server, {Answer("200 OK", "", Page)}),
+        EXPECT_EQ(SaveAllOf(Server, {Answer("200 OK", "", Page)}),
                   "Saved 2 of 3 pages for offline reading; 1 failed: Game 1 (Cannot write the "
                   "offline copy: Is a directory)");
         EXPECT_EQ(Server.Connections(), 4);
@@ -425,7 +510,7 @@ TEST_F(OfflineReading, SaveAllCountsCopiesThatCannotBeMade) {
         SCOPED_TRACE("an answer that is no whole 200");
         TTestServer Server;
         EXPECT_EQ(
-            SaveAllOfThree(Server, {Answer("200 OK", "", Page), Answer("204 No Content", "", "x"),
+            SaveAllOf(Server, {Answer("200 OK", "", Page), Answer("204 No Content", "", "x"),
                                     Answer("200 OK", "", Page)}),
             "Saved 2 of 3 pages for offline reading; 1 failed: Game 1 (No offline copy "
             "kept: the server answered 204 No Content)");
@@ -438,11 +523,12 @@ TEST_F(OfflineReading, SaveAllCountsCopiesThatCannotBeMade) {
         Blocker.close();
         Main->Copies.SetFolder(File);
         TTestServer Server;
-        EXPECT_EQ(SaveAllOfThree(Server, {Answer("200 OK", "", Page)}),
-                  "Saved 0 of 3 pages for offline reading; stopped, cannot open the folder for "
+        EXPECT_EQ(SaveAllOf(Server, {Answer("200 OK", "", Page)}, 50),
+                  "Saved 0 of 50 pages for offline reading; stopped, cannot open the folder for "
                   "offline copies " +
                       File.toStdString() + ": Not a directory");
-        EXPECT_EQ(Server.Connections(), 2) << "the list and the first page only";
+        EXPECT_LE(Server.Connections(), 1 + MostUnderWay)
+            << "the list and the pages under way only";
     }
     EXPECT_TRUE(ErrorTexts().empty());
 }
@@ -466,11 +552,12 @@ TEST_F(OfflineReading, SaveAllStopsOnAFullOrReadOnlyDisk) {
             ASSERT_TRUE(Mount.MakeReadOnly()) << Mount.Refusal();
         }
         TTestServer Server;
-        EXPECT_EQ(SaveAllOfThree(Server, {Answer("200 OK", "", C.Page)}),
-                  "Saved 0 of 3 pages for offline reading; stopped, cannot write offline copies "
+        EXPECT_EQ(SaveAllOf(Server, {Answer("200 OK", "", C.Page)}, 50),
+                  "Saved 0 of 50 pages for offline reading; stopped, cannot write offline copies "
                   "in " +
                       Folder.toStdString() + ": " + C.Reason);
-        EXPECT_EQ(Server.Connections(), 2) << "the list and the first page only";
+        EXPECT_LE(Server.Connections(), 1 + MostUnderWay)
+            << "the list and the pages under way only";
         EXPECT_EQ(QDir(Folder).entryList(QDir::Files | QDir::Hidden).size(), 1)
             << "the first list's copy alone, nothing half written";
     }

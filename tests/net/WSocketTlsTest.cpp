@@ -198,3 +198,41 @@ TEST_F(WSocketTlsTest, CloseSendsCloseNotifyAndAbortDoesNot) {
         EXPECT_EQ(ReadLog().substr(Before.size()), Graceful ? "close_notify\n" : "cut\n");
     }
 }
+
+// A second connection to a server resumes the session of the first instead of a full handshake;
+// a session is offered to the same name at the same address and port only. Offered under another
+// name it would skip that name's certificate check, which must fail here.
+TEST_F(WSocketTlsTest, ASecondConnectionToTheSameServerResumesItsSession) {
+    uint16_t PortA = 0, PortB = 0;
+    const auto A = Serve(&Certs()->Good, PortA);
+    const auto B = Serve(&Certs()->Good, PortB);
+    ASSERT_TRUE(A && B);
+    const struct {
+        const char* Name;
+        uint16_t Port;
+        bool Established, Resumed;
+    } Cases[] = {{"localhost", PortA, true, false},         {"localhost", PortA, true, true},
+                 {"elsewhere.example", PortA, false, false}, {"localhost", PortB, true, false},
+                 {"localhost", PortA, true, true},          {"localhost", PortB, true, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Name) + (C.Port == PortA ? " at A" : " at B"));
+        TRecordedSocket S;
+        S.Request = GetRequest("/doc.bin");
+        S.Socket.SetTlsEnabled(true);
+        S.Socket.SetTlsHostName(C.Name);
+        ConnectLoopback(S.Socket, std::to_string(C.Port));
+        bool Established = false, Resumed = false;
+        S.Socket.OnSessionConnected = [&](TObject*, uint16_t Error) {
+            Established = Error == 0 && S.Socket.TlsEstablished();
+            Resumed = S.Socket.TlsResumed();
+            if (Error == 0) S.Socket.SendStr(S.Request);
+        };
+        // Read to the end, so that a ticket sent after the handshake has arrived.
+        ASSERT_TRUE(PumpUntil([&] { return S.Socket.State() == wsClosed; }, 10000));
+        EXPECT_EQ(Established, C.Established) << S.Socket.TlsFailure();
+        EXPECT_EQ(Resumed, C.Resumed);
+        if (!C.Established) {
+            EXPECT_THAT(S.Socket.TlsFailure(), HasSubstr("another host name"));
+        }
+    }
+}
