@@ -69,9 +69,17 @@ void LargeBodyFromNginx(benchmark::State& State) {
     Http.SetTimeout(0);
     Http.SetURL(Site.Url("/big.bin"));
     double Get = 0, Loop = 0, Curl = 0;
+    bool GetFirst = true;
+    // The client and the loop take turns at going first: whichever follows the other finds the
+    // machine warmed (or disturbed) by it.
     for (auto _ : State) {
+        const auto TimeLoop = [&] {
+            Loop += Seconds([&] { PlainReceiveLoop(Site.Port(), "/big.bin"); });
+        };
+        if (!GetFirst) TimeLoop();
         Get += Seconds([&] { Http.Get(); });
-        Loop += Seconds([&] { PlainReceiveLoop(Site.Port(), "/big.bin"); });
+        if (GetFirst) TimeLoop();
+        GetFirst = !GetFirst;
         Curl += TimeCommand("curl -s -o /dev/null " + Site.Url("/big.bin"));
     }
     if (Http.RcvdCount() != static_cast<int64_t>(Size)) State.SkipWithError("short body");
@@ -82,7 +90,7 @@ void LargeBodyFromNginx(benchmark::State& State) {
     ReportRatio(State, "get_vs_loop", Loop / Get, 0.95);
     State.counters["get_vs_curl"] = Curl / Get;
 }
-BENCHMARK(LargeBodyFromNginx)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LargeBodyFromNginx)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same body over TLS: the yardstick is curl, whose TLS is OpenSSL's as well.
 void LargeBodyOverHttps(benchmark::State& State) {
@@ -116,20 +124,26 @@ void IntoMemoryFromPythonServer(benchmark::State& State) {
     Http.SetTimeout(0);
     Http.SetURL(Site.Url("/big.bin"));
     double Get = 0, Curl = 0;
+    bool GetFirst = true;
     for (auto _ : State) {
+        const auto TimeCurl = [&] {
+            Curl += TimeCommand("curl -s -o /dev/null " + Site.Url("/big.bin"));
+        };
+        if (!GetFirst) TimeCurl();
         TMemoryStream Body;
         Http.SetRcvdStream(&Body);
         Get += Seconds([&] { Http.Get(); });
         Http.SetRcvdStream(nullptr);
         if (Body.Data().size() != Size) State.SkipWithError("short body");
-        Curl += TimeCommand("curl -s -o /dev/null " + Site.Url("/big.bin"));
+        if (GetFirst) TimeCurl();
+        GetFirst = !GetFirst;
     }
     const double N = static_cast<double>(State.iterations()), MB = Size / 1048576.0;
     State.counters["get_MBps"] = MB * N / Get;
     State.counters["curl_MBps"] = MB * N / Curl;
     ReportRatio(State, "get_vs_curl", Curl / Get, 0.9);
 }
-BENCHMARK(IntoMemoryFromPythonServer)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(IntoMemoryFromPythonServer)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Small requests are a few tens of microseconds each, so the rate follows the machine's mood of the
 // moment; the client and ab therefore take turns in rounds of Round requests, each going first

@@ -1,5 +1,6 @@
 #include "platform/PosixWinsock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -62,9 +63,12 @@ bool BoolOption(int Level, int OptName, Posix::TOption* Option) {
 }
 }  // namespace
 
-TPosixWinsock::TPosixWinsock() = default;
+TPosixWinsock::TPosixWinsock() {
+    ForgetHandles();  // another library may have stood at this address
+}
 
 TPosixWinsock::~TPosixWinsock() {
+    ForgetHandles();
     Lookups.CancelAll();
 }
 
@@ -75,17 +79,45 @@ bool TPosixWinsock::Started() {
     return false;
 }
 
-// Every socket call starts here, once per received chunk at least: one lock, not one per check.
+namespace {
+// Bumped whenever a handle stops naming its socket (a close, the last clean-up, a library that
+// goes or comes): a thread's remembered socket is good while the count has not moved. Handles are
+// never reused, so a socket made meanwhile changes nothing of what a thread remembers.
+std::atomic<uint64_t> HandlesForgotten{0};
+
+// The socket a thread asked for last: a download asks for the same one for every chunk.
+struct TLastFound {
+    const TPosixWinsock* Library = nullptr;
+    SOCKET Handle = INVALID_SOCKET;
+    uint64_t Generation = 0;
+    std::weak_ptr<TPosixSocket> Socket;  // weak: a thread's memory keeps no socket alive
+};
+thread_local TLastFound LastFound;
+}  // namespace
+
+// Every socket call starts here, once per received chunk at least: the thread's last socket
+// without a lock, else one lock, not one per check.
 TPosixWinsock::TSocketPtr TPosixWinsock::Find(SOCKET S) {
+    if (LastFound.Library == this && LastFound.Handle == S &&
+        LastFound.Generation == HandlesForgotten.load(std::memory_order_acquire)) {
+        if (TSocketPtr Socket = LastFound.Socket.lock()) return Socket;
+    }
     std::lock_guard Guard(Lock);
     if (StartCount == 0) {
         LastError = WSANOTINITIALISED;
         return nullptr;
     }
     auto It = Sockets.find(S);
-    if (It != Sockets.end()) return It->second;
-    LastError = WSAENOTSOCK;
-    return nullptr;
+    if (It == Sockets.end()) {
+        LastError = WSAENOTSOCK;
+        return nullptr;
+    }
+    LastFound = {this, S, HandlesForgotten.load(std::memory_order_acquire), It->second};
+    return It->second;
+}
+
+void TPosixWinsock::ForgetHandles() {
+    HandlesForgotten.fetch_add(1, std::memory_order_acq_rel);
 }
 
 TPosixWinsock::TSocketPtr TPosixWinsock::Register(int Fd, bool Stream, Posix::TFamily Family) {
@@ -134,6 +166,7 @@ int TPosixWinsock::WSACleanup() {
         if (StartCount == 0) return Fail(WSANOTINITIALISED);
         if (--StartCount > 0) return 0;
         Left.swap(Sockets);
+        ForgetHandles();
     }
     // The last clean-up ends everything the library still holds, as Winsock's does.
     Lookups.CancelAll();
@@ -173,6 +206,7 @@ int TPosixWinsock::closesocket(SOCKET S) {
         if (It == Sockets.end()) return Fail(WSAENOTSOCK);
         Socket = std::move(It->second);
         Sockets.erase(It);
+        ForgetHandles();
     }
     // The handle is gone whatever close says: the descriptor is released either way.
     return Socket->Close() == 0 ? 0 : FailErrno();

@@ -68,6 +68,7 @@ private:
 
     bool Started();
     TSocketPtr Find(SOCKET S);
+    static void ForgetHandles();
     TSocketPtr Register(int Fd, bool Stream, Posix::TFamily Family);
     SOCKET Open(Posix::TFamily Family, int Type, int Protocol);
     int Fail(int Error);
