@@ -1,8 +1,7 @@
 #include "core/Streams.h"
 
-#include <sys/mman.h>
-
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,8 +35,8 @@ TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileNam
             if (!FFile) throw Exception(Format("Cannot create file %s", FileName.c_str()));
             break;
         case fmCreateNew: {
-            const int Fd = ::open(FileName.c_str(),
-                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            const int Fd =
+                ::open(FileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (Fd >= 0 && !(FFile = ::fdopen(Fd, "w+b"))) ::close(Fd);
             if (!FFile) throw Exception(Format("Cannot create file %s", FileName.c_str()));
             break;
@@ -86,6 +85,8 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
     const size_t Pos = static_cast<size_t>(FPosition);
     // Appending is the common case (a body arriving): resize would zero-fill every byte first.
     if (Pos == FData.size()) {
+        if (Pos + static_cast<size_t>(Count) <= FData.capacity())
+            PrepareRoom(Pos + static_cast<size_t>(Count));
         FData.append(static_cast<const char*>(Buffer), static_cast<size_t>(Count));
     } else {
         const size_t End = Pos + static_cast<size_t>(Count);
@@ -99,16 +100,26 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
 void TMemoryStream::Expect(int64_t Count) {
     if (Count <= 0) return;
     const int64_t Wanted = FPosition + std::min(Count, MaxExpected);
-    if (Wanted <= static_cast<int64_t>(FData.capacity())) return;
-    FData.reserve(static_cast<size_t>(Wanted));
-#ifdef MADV_HUGEPAGE
-    // Filling tens of megabytes page by page takes a fault every 4 KiB, which costs a download
-    // into memory a third of its time; large pages take one every 2 MiB. Only a hint: where the
-    // system has none to give, the pages stay small.
-    constexpr uintptr_t Huge = 2u << 20;
-    const auto Begin = (reinterpret_cast<uintptr_t>(FData.data()) + Huge - 1) & ~(Huge - 1);
-    const auto End = (reinterpret_cast<uintptr_t>(FData.data()) + FData.capacity()) & ~(Huge - 1);
-    if (End > Begin) madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
+    if (Wanted > static_cast<int64_t>(FData.capacity())) FData.reserve(static_cast<size_t>(Wanted));
+}
+
+// Fresh memory costs a page fault every 4 KiB as a body fills it, most of the cost of a download
+// into memory; the system can make the pages ahead of the writes in one call per megabyte
+// instead. Only ever ahead of what has arrived, so a length a peer announced costs nothing until
+// its bytes come.
+void TMemoryStream::PrepareRoom(size_t End) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr size_t Ahead = 1u << 20, Page = 4096;
+    const auto Base = reinterpret_cast<uintptr_t>(FData.data());
+    if (FData.capacity() < 2 * Ahead) return;
+    if (Base != FReadyBase) FReadyBase = Base, FReadyEnd = 0;
+    if (End <= FReadyEnd) return;
+    const uintptr_t From = (Base + std::max(FReadyEnd, FData.size()) + Page - 1) & ~(Page - 1);
+    const uintptr_t To = (Base + std::min(FData.capacity(), End + Ahead)) & ~(Page - 1);
+    FReadyEnd = std::min(FData.capacity(), End + Ahead);
+    if (To > From) madvise(reinterpret_cast<void*>(From), To - From, MADV_POPULATE_WRITE);
+#else
+    (void)End;
 #endif
 }
 

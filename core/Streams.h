@@ -67,8 +67,12 @@ public:
     void Clear();
 
 private:
+    void PrepareRoom(size_t End);
+
     std::string FData;
     int64_t FPosition = 0;
+    uintptr_t FReadyBase = 0;  // where FData's room was when FReadyEnd was set
+    size_t FReadyEnd = 0;      // the room up to which the system has made the pages
 };
 
 // An ordered list of lines without their line ends.

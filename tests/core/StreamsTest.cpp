@@ -97,6 +97,21 @@ TEST(MemoryStream, ExpectMakesBoundedRoomAndChangesNoContent) {
     EXPECT_EQ(M.Size(), 4);
 }
 
+// A body of megabytes written in receive-sized pieces, with its length announced or not (the room
+// made ahead of the writes, or the string's own growth), reads back byte for byte.
+TEST(MemoryStream, ABodyOfMegabytesReadsBackWhole) {
+    std::string Body(5u << 20, '\0');
+    for (size_t I = 0; I < Body.size(); ++I) Body[I] = static_cast<char>(I * 131 + I / 4096);
+    for (const int64_t Announced : {int64_t{0}, static_cast<int64_t>(Body.size())}) {
+        TMemoryStream M;
+        M.Expect(Announced);
+        for (size_t At = 0; At < Body.size(); At += 8191)
+            M.WriteBuffer(Body.data() + At,
+                          static_cast<int64_t>(std::min<size_t>(8191, Body.size() - At)));
+        EXPECT_TRUE(M.Data() == Body) << "announced " << Announced;
+    }
+}
+
 TEST(StringList, LoadFromStreamReadsFromThePosition) {
     TMemoryStream M;
     M.WriteBuffer("skip\r\none\ntwo", 13);
