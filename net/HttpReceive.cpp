@@ -94,8 +94,10 @@ bool HasNoBody(THttpRequest Rq, int32_t Status) {
 
 // While a body streams in, one notification takes several receives: each is still a chunk of
 // its own, but the socket's readiness query after this handler is paid once per batch rather
-// than once per chunk.
+// than once per chunk. A read notification comes only with bytes (or the peer's end) waiting, so
+// the connection is known alive once per batch, not by a clock read per chunk.
 void THttpCli::SocketDataAvailable(uint16_t) {
+    NoteActivity();
     for (int I = 0; I < ReceiveBatch && ReceiveOnce(); ++I) {
     }
 }
@@ -114,7 +116,6 @@ bool THttpCli::ReceiveOnce() {
     if (N < 0 && FCtrlSocket->LastError() != WSAEWOULDBLOCK)
         FReceiveError = static_cast<uint16_t>(FCtrlSocket->LastError());  // judged at the close
     if (FRequestType == httpNone || N <= 0) return false;
-    NoteActivity();
     FRcvCnt += N;
     FRcvBuf[FRcvCnt] = 0;
     if (FPhase != TPhase::Body) {
