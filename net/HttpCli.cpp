@@ -118,6 +118,9 @@ LRESULT THttpCli::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         case WM_HTTP_RELOCATE:
             StartRelocatedRequest();
             return 0;
+        case WM_HTTP_SEND_KEPT:
+            SendKept();
+            return 0;
         case WM_HTTP_HANDLER_ERROR:
             if (FHandlerError) std::rethrow_exception(std::exchange(FHandlerError, nullptr));
             return 0;
@@ -245,6 +248,7 @@ void THttpCli::Abort() {
 
 void THttpCli::AbortWith(const std::string& Reason, uint16_t DoneError) {
     if (FState == httpReady) {
+        FKeptServer.clear();
         if (FCtrlSocket->State() != wsClosed) CloseQuietly();
         return;
     }

@@ -10,6 +10,7 @@
 #include "core/Events.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
+#include "net/HttpChunks.h"
 #include "net/HttpUrl.h"
 #include "platform/Windows.h"
 
@@ -49,6 +50,8 @@ constexpr UINT WM_HTTP_SET_READY = WM_USER + 2;
 constexpr UINT WM_HTTP_RELOCATE = WM_USER + 3;
 // Carries an owner's failed handler back into message processing when no Get waits for it.
 constexpr UINT WM_HTTP_HANDLER_ERROR = WM_USER + 4;
+// Sends the request over the connection kept from the previous one (SetKeepAlive).
+constexpr UINT WM_HTTP_SEND_KEPT = WM_USER + 5;
 // The inactivity timer; it arrives as WM_TIMER, apart from the private messages.
 constexpr UINT_PTR HTTP_TIMEOUT_TIMER = 1;
 // The end of the time an error response's header is given to arrive whole (ErrorHeaderGraceMs).
@@ -119,6 +122,12 @@ public:
     // without end can then fill neither the disk nor the memory of the owner.
     int64_t MaxBodySize() const { return FMaxBodySize; }
     void SetMaxBodySize(int64_t V) { FMaxBodySize = V < 0 ? 0 : V; }
+    // Off (the default): HTTP/1.0, one connection per request, the server's close ends the body.
+    // On: the request says HTTP/1.1, a response whose end is known without the close (a length,
+    // chunks, no body) leaves the connection open, and the next request to the same server goes
+    // over it.
+    bool KeepAlive() const { return FKeepAlive; }
+    void SetKeepAlive(bool V) { FKeepAlive = V; }
 
     TNotifyEvent OnTrace;
     TNotifyEvent OnHeaderData;
@@ -269,6 +278,16 @@ private:
     void FailResponse(const std::string& Reason);
     void FailTooLarge();
     void DropReceived() { FRcvCnt = 0; }
+    // Persistent connections (HttpKeepAlive.cpp).
+    std::string ServerKey() const;
+    bool SendOverKeptConnection();
+    void SendKept();
+    void TakeBody(const char* Data, int32_t Len);
+    void TakeChunks(const char* Data, int32_t Len);
+    void EndKnownBody();
+    void EndRequest();
+    bool RetryOnNewConnection();
+    void DropIdleData();
 
     // Published.
     std::string FURL, FProxy, FProxyPort = "80", FSender, FAgent, FReference;
@@ -280,6 +299,7 @@ private:
     bool FMultiThreaded = false;
     int32_t FTimeout = 60;
     int64_t FMaxBodySize = 0;
+    bool FKeepAlive = false;
 
     // Run-time.
     TStream* FRcvdStream = nullptr;
@@ -338,4 +358,17 @@ private:
     DWORD FLastActivity = 0;
     // An owner's exception from inside a socket notification, for Get to raise.
     std::exception_ptr FHandlerError;
+
+    // What the current response says of its connection (read only with KeepAlive on).
+    bool FResponse11 = false;
+    bool FConnectionClose = false;
+    bool FChunked = false;
+    bool FOtherCoding = false;
+    // The response ends at its known end and the connection stays open for the next request.
+    bool FPersistent = false;
+    TChunkDecoder FChunks;
+    // The server the open connection leads to (empty: none kept), and whether the current
+    // request went over a kept connection and so may be retried once on a new one.
+    std::string FKeptServer;
+    bool FOnKeptConnection = false;
 };

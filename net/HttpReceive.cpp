@@ -85,6 +85,17 @@ bool NamesServer(const std::string& Location, const TUrlParts& Url) {
            (Location.find("://") != std::string::npos || Location.compare(0, 2, "//") == 0);
 }
 
+// A comma-separated list (Connection) names the token, in any case.
+bool HasToken(const std::string& List, const std::string& Token) {
+    size_t From = 0;
+    while (From <= List.size()) {
+        const size_t Comma = std::min(List.find(',', From), List.size());
+        if (LowerCase(TrimBlanks(List.substr(From, Comma - From))) == Token) return true;
+        From = Comma + 1;
+    }
+    return false;
+}
+
 // Final responses that never carry a body, whatever length their header announces.
 bool HasNoBody(THttpRequest Rq, int32_t Status) {
     return Rq == httpHead || Status == 204 || Status == 304;
@@ -98,6 +109,7 @@ bool HasNoBody(THttpRequest Rq, int32_t Status) {
 // the connection is known alive once per batch, not by a clock read per chunk.
 void THttpCli::SocketDataAvailable(uint16_t) {
     NoteActivity();
+    if (FPhase == TPhase::Idle && !FKeptServer.empty()) return DropIdleData();
     for (int I = 0; I < ReceiveBatch && ReceiveOnce(); ++I) {
     }
 }
@@ -124,7 +136,7 @@ bool THttpCli::ReceiveOnce() {
     }
     // Taken out before delivery: a failing handler must not leave the bytes to be sent again.
     FRcvCnt = 0;
-    DeliverBody(FRcvBuf, N);
+    TakeBody(FRcvBuf, N);
     return N == Want && FPhase == TPhase::Body;
 }
 
@@ -209,6 +221,7 @@ void THttpCli::ProcessStatusLine() {
         return FailResponse("Invalid HTTP response: " + Fault);
     // The connection would go on in another protocol, which this client never asks for.
     if (FStatusCode == 101) return FailResponse("Invalid HTTP response: a switch of protocols");
+    FResponse11 = FLastLine.compare(0, 8, "HTTP/1.1") == 0;
     if (FStatusCode >= 400) SetTimer(FHandle, HTTP_ERROR_GRACE_TIMER, ErrorHeaderGraceMs);
 }
 
@@ -257,6 +270,15 @@ std::string THttpCli::ProcessHeaderField(const std::string& Name, const std::str
         FContentType = Value;
     } else if (Name == "www-authenticate") {
         FAuthChallenges.Add(Value);
+    } else if (FKeepAlive && Name == "connection") {
+        if (HasToken(Value, "close")) FConnectionClose = true;
+    } else if (FKeepAlive && Name == "transfer-encoding") {
+        // Only chunks are taken apart; any other coding was never asked for and is read to the
+        // close as it comes.
+        if (LowerCase(Value) == "chunked" && !FChunked && !FOtherCoding)
+            FChunked = true;
+        else
+            FOtherCoding = true;
     }
     return {};
 }
@@ -296,7 +318,15 @@ void THttpCli::EndOfHeader() {
     if (LowerCase(ExtractFileExt(FDocName)) == ".exe" && FContentType == "text/html")
         ReplaceExt(FDocName, "htm");
     const bool NoBody = HasNoBody(FRequestType, FStatusCode);
+    if (FOtherCoding) FChunked = false;
+    if (NoBody) FChunked = false;
+    // Chunks decide the end whatever length is announced beside them (RFC 9112 section 6.3),
+    // and such a response leaves no connection worth keeping.
+    const bool LengthBesideChunks = FChunked && FExpectedLength >= 0;
+    if (FChunked) FExpectedLength = -1;
     if (NoBody) FExpectedLength = -1;
+    FPersistent = FKeepAlive && FResponse11 && !FConnectionClose && !FOtherCoding &&
+                  !LengthBesideChunks && (NoBody || FChunked || FExpectedLength >= 0);
     if (FMaxBodySize > 0 && FExpectedLength > FMaxBodySize) return FailTooLarge();
     SetState(httpWaitingBody);
     SetPhase(TPhase::Body);
@@ -304,10 +334,12 @@ void THttpCli::EndOfHeader() {
     if (NoBody) {
         // The response ends with its header; what a server sends after it all the same (a body
         // with a HEAD reply) is no document.
+        if (FPersistent && FRcvCnt == 0) return EndKnownBody();
         DropReceived();
         if (FCtrlSocket->State() != wsClosed) CloseSocket();
         return;
     }
+    if (FPersistent && !FChunked && FExpectedLength == 0 && FRcvCnt == 0) return EndKnownBody();
     if (FRcvCnt > 0) {
         FLastLine.assign(FRcvBuf, static_cast<size_t>(FRcvCnt));
         FRcvCnt = 0;
@@ -316,7 +348,7 @@ void THttpCli::EndOfHeader() {
 }
 
 void THttpCli::ProcessBodyData() {
-    DeliverBody(FLastLine.data(), static_cast<int32_t>(FLastLine.size()));
+    TakeBody(FLastLine.data(), static_cast<int32_t>(FLastLine.size()));
 }
 
 void THttpCli::DeliverBody(const char* Data, int32_t Len) {

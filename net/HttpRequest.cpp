@@ -39,6 +39,7 @@ void THttpCli::DoRequestAsync(THttpRequest Rq) {
     FRelocations = 0;
     FLocation.clear();
     DropReceived();
+    FOnKeptConnection = false;
     try {
         SetState(httpNotConnected);
         FDocName.clear();
@@ -51,10 +52,16 @@ void THttpCli::DoRequestAsync(THttpRequest Rq) {
         FDocChunkCount = 0;
         FSendStart = Rq == httpPost ? FSendStream->Position() : 0;
         SplitRequestUrl();
+        const bool Kept = SendOverKeptConnection();
         SetPhase(TPhase::Connecting);
         if (const std::string Fault = AimingFault(); !Fault.empty()) {
             NoteFailure(Fault);
             EndConnection();
+            return;
+        }
+        if (Kept) {
+            FOnKeptConnection = true;
+            PostMessageA(FHandle, WM_HTTP_SEND_KEPT, 0, 0);
             return;
         }
         StartDnsLookup();
@@ -221,19 +228,22 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
         FLocation.clear();
         FResponseLines = 0;
         FPendingField.clear();
+        FResponse11 = FConnectionClose = FChunked = FOtherCoding = FPersistent = false;
+        FChunks.Reset();
         SetState(httpWaitingHeader);
         SetPhase(FRequestType == httpPost ? TPhase::Sending : TPhase::Header);
+        const char* Version = FKeepAlive ? "1.1" : "1.0";
         switch (FRequestType) {
             case httpGet:
-                SendRequest("GET", "1.0");
+                SendRequest("GET", Version);
                 break;
             case httpHead:
-                SendRequest("HEAD", "1.0");
+                SendRequest("HEAD", Version);
                 break;
             case httpPost:
                 // A relocated POST sends its body again, from where it started the first time.
                 FSendStream->SetPosition(FSendStart);
-                SendRequest("POST", "1.0");
+                SendRequest("POST", Version);
                 TriggerSendBegin();
                 SocketDataSent(0);
                 break;
@@ -332,13 +342,15 @@ void THttpCli::CloseSocket() {
 }
 
 void THttpCli::SocketSessionClosed(uint16_t Error) {
-    if (FPhase == TPhase::Idle) return;  // a failed connection also closes: one end is enough
+    if (FPhase == TPhase::Idle) {
+        // A failed connection also closes: one end is enough. A kept one is simply gone.
+        FKeptServer.clear();
+        return;
+    }
+    if (FPhase != TPhase::Failing && RetryOnNewConnection()) return;
     if (FPhase != TPhase::Failing) CheckResponseWhole(Error != 0 ? Error : FReceiveError);
     DropReceived();
-    // Ready is posted first: OnDocEnd still comes before the state change, and a failing
-    // handler cannot leave the component busy.
-    SetReady();
-    if (FDocChunkCount > 0) TriggerDocEnd();
+    EndRequest();
 }
 
 // The server's orderly close ends the body, as HTTP/1.0 has it; a connection that ends any
@@ -362,6 +374,9 @@ void THttpCli::CheckResponseWhole(uint16_t Error) {
         if (Error != 0)
             NoteFailure(Cause("Connection reset after " + std::to_string(FRcvdCount) + " bytes"),
                         Error);
+        else if (FChunked)
+            NoteFailure("Connection closed inside the chunked body after " +
+                        std::to_string(FRcvdCount) + " bytes");
         else if (FExpectedLength >= 0 && FRcvdCount < FExpectedLength)
             NoteFailure("Connection closed after " + std::to_string(FRcvdCount) + " of " +
                         std::to_string(FExpectedLength) + " bytes");

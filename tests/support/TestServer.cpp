@@ -191,14 +191,14 @@ bool TTestServer::ReadSome(int Fd, size_t Index, int TimeoutMs) {
     return true;
 }
 
-void TTestServer::Serve(int Fd, const TScript& Script, size_t Index) {
-    using Clock = std::chrono::steady_clock;
-    auto Deadline = Clock::now() + std::chrono::milliseconds(ServeLimitMs);
-    const auto Live = [&] { return !FStop && Clock::now() < Deadline; };
+bool TTestServer::Exchange(int Fd, const TScript& Script, size_t Index, size_t& From,
+                           const std::function<bool()>& Live) {
     bool Open = true;
+    size_t At = std::string::npos;
     while (Open && Live() && !Script.Until.empty() &&
-           Received(static_cast<int>(Index)).find(Script.Until) == std::string::npos)
+           (At = Received(static_cast<int>(Index)).find(Script.Until, From)) == std::string::npos)
         Open = ReadSome(Fd, Index, PollMs);
+    if (At != std::string::npos) From = At + Script.Until.size();
     const int ClientFd = Script.AwaitRead ? FindClientFd(Fd) : -1;
     for (size_t I = 0; Open && I < Script.Reply.size(); ++I) {
         if (I > 0 && ClientFd >= 0)
@@ -206,6 +206,19 @@ void TTestServer::Serve(int Fd, const TScript& Script, size_t Index) {
         else if (I > 0)
             ::usleep(Script.PauseMs * 1000);
         Open = SendAll(Fd, Script.Reply[I]);
+    }
+    return Open;
+}
+
+void TTestServer::Serve(int Fd, TScript Script, size_t Index) {
+    using Clock = std::chrono::steady_clock;
+    auto Deadline = Clock::now() + std::chrono::milliseconds(ServeLimitMs);
+    const std::function<bool()> Live = [&] { return !FStop && Clock::now() < Deadline; };
+    size_t From = 0;
+    bool Open = Exchange(Fd, Script, Index, From, Live);
+    while (Open && Script.Ending == KeepOpen && Live()) {
+        Script = NextScript();
+        Open = Exchange(Fd, Script, Index, From, Live);
     }
     if (Script.Ending == ResetAfterReply) {
         const linger Abort{1, 0};

@@ -8,6 +8,7 @@
 // until the peer closes. Everything each connection received is recorded.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +28,8 @@ public:
                           // close
         ResetAfterReply,  // abortive close (RST) once the reply is out
         AwaitPeerClose,   // keep reading until the peer closes
+        KeepOpen,         // the connection stays open and the next script serves it (a
+                          // persistent connection), its Until looked for after this one's
     };
     struct TScript {
         std::string Until;
@@ -63,7 +66,11 @@ private:
         bool Finished = false;
     };
     void Run();
-    void Serve(int Fd, const TScript& Script, size_t Index);
+    void Serve(int Fd, TScript Script, size_t Index);
+    // Reads until Script.Until has arrived after From and sends the reply; false once the
+    // connection has ended. From moves past what this exchange read.
+    bool Exchange(int Fd, const TScript& Script, size_t Index, size_t& From,
+                  const std::function<bool()>& Live);
     bool ReadSome(int Fd, size_t Index, int TimeoutMs);
     TScript NextScript();
 
