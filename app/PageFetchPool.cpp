@@ -31,6 +31,9 @@ TPageFetchPool::TPageFetchPool(const THttpCli& Model, int Count) {
         C.SetNoCache(Model.NoCache());
         C.SetTimeout(Model.Timeout());
         C.SetMaxBodySize(TDocumentDownloads::MaxDocumentBytes);
+        // Each client's next page from the same site goes over the connection it already has,
+        // without a connection's and a secure session's round trips.
+        C.SetKeepAlive(true);
         C.OnRequestDone = [this, S = Slot.get()](TObject*, THttpRequest, uint16_t) {
             Finished(*S);
         };
@@ -134,9 +137,10 @@ bool TPageFetchPool::AnyBusy() const {
     return std::any_of(FSlots.begin(), FSlots.end(), [](const auto& S) { return S->Busy; });
 }
 
+// A client that is not busy holds at most an idle connection, which its Abort closes: the pool
+// keeps no connection open once a run has ended.
 void TPageFetchPool::AbortAll() {
-    for (auto& Slot : FSlots)
-        if (Slot->Busy) Slot->Client.Abort();
+    for (auto& Slot : FSlots) Slot->Client.Abort();
 }
 
 // While requests are torn down after a failure, a second failure must not hide the first.

@@ -381,7 +381,8 @@ TEST_F(OfflineReading, SaveAllPagesFetchesEveryPageThenAsksConditionally) {
     for (int I = 51; I <= 100; ++I) {
         const std::string Request = Server.Received(I);
         EXPECT_THAT(Request, HasSubstr("If-None-Match: \"p\"\r\n")) << I;
-        Asked.insert(Request.substr(0, Request.find(" HTTP/1.0")));
+        // The pool asks in HTTP/1.1, so that a server can keep the connection for the next page.
+        Asked.insert(Request.substr(0, Request.find(" HTTP/1.1")));
     }
     EXPECT_EQ(Asked.size(), 50u);
     EXPECT_EQ(*Asked.begin(), "GET /club/n64/game0.htm");
