@@ -212,7 +212,8 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
         SocketSessionClosed(0);
         return;
     }
-    if (FPhase == TPhase::Connecting && Tunnelled()) {
+    // A kept connection through a proxy is already the tunnel, its secure session made.
+    if (FPhase == TPhase::Connecting && Tunnelled() && !FOnKeptConnection) {
         try {
             SetPhase(TPhase::Tunnelling);
             SendTunnelRequest();

@@ -381,3 +381,33 @@ TEST_F(HttpsTest, ThroughAConnectProxyEverythingWorksAsDirectly) {
     EXPECT_THAT(C.Fetch(HttpsUrl(ExpiredPort, "/doc.bin")),
                 HasSubstr("failed: its certificate has expired"));
 }
+
+// A kept connection is reused as it stands: directly the secure session, through a proxy the
+// tunnel with the session inside it (no second CONNECT into the server's session).
+TEST_F(HttpsTest, KeptSecureConnectionsServeTheNextRequestDirectlyAndThroughATunnel) {
+    if (FindProgram("tinyproxy").empty()) GTEST_SKIP() << "tinyproxy is not installed";
+    const std::filesystem::path ProxyDir = Dir() / "kept-proxy";
+    std::filesystem::create_directories(ProxyDir);
+    std::filesystem::permissions(Dir(), std::filesystem::perms::all);
+    std::filesystem::permissions(ProxyDir, std::filesystem::perms::all);
+    const uint16_t ProxyPort = UnusedLoopbackPort();
+    const auto Proxy = StartTinyproxy(ProxyDir, ProxyPort);
+    uint16_t TlsPort = 0;
+    const auto Secure = Serve(&Certs()->Good, TlsPort);
+    ASSERT_TRUE(Proxy && Secure);
+    for (const bool Tunnelled : {false, true}) {
+        TClient C;
+        C.Http.SetKeepAlive(true);
+        if (Tunnelled) {
+            C.Http.SetProxy("127.0.0.1");
+            C.Http.SetProxyPort(std::to_string(ProxyPort));
+        }
+        int Lookups = 0;
+        C.Http.OnStateChange = [&](TObject*) { Lookups += C.Http.State() == httpDnsLookup; };
+        for (int I = 0; I < 3; ++I) {
+            EXPECT_EQ(C.Fetch(HttpsUrl(TlsPort, "/doc.bin")), "") << Tunnelled << I;
+            EXPECT_TRUE(C.Body.Data() == Document()) << Tunnelled << I;
+        }
+        EXPECT_EQ(Lookups, 1) << Tunnelled;
+    }
+}
