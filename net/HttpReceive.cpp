@@ -222,6 +222,9 @@ void THttpCli::ProcessStatusLine() {
     // The connection would go on in another protocol, which this client never asks for.
     if (FStatusCode == 101) return FailResponse("Invalid HTTP response: a switch of protocols");
     FResponse11 = FLastLine.compare(0, 8, "HTTP/1.1") == 0;
+    // The kept connection has answered: neither a retry nor a relocation's new connection
+    // (which needs its own tunnel) may take it as still unanswered.
+    FOnKeptConnection = false;
     if (FStatusCode >= 400) SetTimer(FHandle, HTTP_ERROR_GRACE_TIMER, ErrorHeaderGraceMs);
 }
 

@@ -383,7 +383,8 @@ TEST_F(HttpsTest, ThroughAConnectProxyEverythingWorksAsDirectly) {
 }
 
 // A kept connection is reused as it stands: directly the secure session, through a proxy the
-// tunnel with the session inside it (no second CONNECT into the server's session).
+// tunnel with the session inside it (no second CONNECT into the server's session). A relocation
+// answered on it to another server connects there with a tunnel of its own.
 TEST_F(HttpsTest, KeptSecureConnectionsServeTheNextRequestDirectlyAndThroughATunnel) {
     if (FindProgram("tinyproxy").empty()) GTEST_SKIP() << "tinyproxy is not installed";
     const std::filesystem::path ProxyDir = Dir() / "kept-proxy";
@@ -392,8 +393,12 @@ TEST_F(HttpsTest, KeptSecureConnectionsServeTheNextRequestDirectlyAndThroughATun
     std::filesystem::permissions(ProxyDir, std::filesystem::perms::all);
     const uint16_t ProxyPort = UnusedLoopbackPort();
     const auto Proxy = StartTinyproxy(ProxyDir, ProxyPort);
-    uint16_t TlsPort = 0;
-    const auto Secure = Serve(&Certs()->Good, TlsPort);
+    uint16_t TlsPort = 0, OtherPort = 0;
+    const auto Other = Serve(&Certs()->Good, OtherPort);
+    ASSERT_TRUE(Other);
+    const auto Secure = Serve(&Certs()->Good, TlsPort,
+                              "location = /moved { return 302 " + HttpsUrl(OtherPort, "/doc.bin") +
+                                  "; }");
     ASSERT_TRUE(Proxy && Secure);
     for (const bool Tunnelled : {false, true}) {
         TClient C;
@@ -409,5 +414,8 @@ TEST_F(HttpsTest, KeptSecureConnectionsServeTheNextRequestDirectlyAndThroughATun
             EXPECT_TRUE(C.Body.Data() == Document()) << Tunnelled << I;
         }
         EXPECT_EQ(Lookups, 1) << Tunnelled;
+        EXPECT_EQ(C.Fetch(HttpsUrl(TlsPort, "/moved")), "") << Tunnelled;
+        EXPECT_TRUE(C.Body.Data() == Document()) << Tunnelled;
+        EXPECT_EQ(C.Relocations, 1) << Tunnelled;
     }
 }
