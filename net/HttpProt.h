@@ -1,6 +1,7 @@
 #pragma once
-// THttpCli: an event-driven HTTP/1.0 client that fetches one document at a time over its own
-// asynchronous socket, plus the blocking Get built on it.
+// THttpCli: an event-driven HTTP/1.0 client (HTTP/1.1 over kept connections with KeepAlive on)
+// that fetches one document at a time over its own asynchronous socket, plus the blocking Get
+// built on it.
 #include <cstdint>
 #include <exception>
 #include <functional>
