@@ -115,3 +115,31 @@ TEST(EndOfRun, ASignalEndsTheDownloadAndTheRunLeavesNoFolder) {
                   QStringList());
     }
 }
+
+// The program itself, idle at its main window: a signal ends it with its document folder, and the
+// folder a killed run left before went at its start.
+TEST(EndOfRun, TheProgramEndsOnASignalAndLeavesNoFolder) {
+    for (const int Signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(Signal));
+        QTemporaryDir Tmp, Cache;
+        const QDir TmpDir(Tmp.path());
+        ASSERT_TRUE(TmpDir.mkpath(QString("kelvara-%1-killed/doc.htm").arg(EndedProcess())));
+        TEnvironment SetTmp("TMPDIR", Tmp.path().toLocal8Bit());
+        TEnvironment SetCache("XDG_CACHE_HOME", Cache.path().toLocal8Bit());
+        TChildProcess Run({KV_KELVARA});
+        ASSERT_TRUE(Run.Running());
+        const QString Own = QString("kelvara-%1-*").arg(Run.Id());
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (TmpDir.entryList({Own}, QDir::Dirs).isEmpty() &&
+               std::chrono::steady_clock::now() < Deadline)
+            QThread::msleep(20);
+        ASSERT_FALSE(TmpDir.entryList({Own}, QDir::Dirs).isEmpty()) << "no document folder";
+        QThread::msleep(500);  // the main window up and its loop turning
+        kill(Run.Id(), Signal);
+        const int Status = Run.AwaitExit(10000);
+        ASSERT_NE(Status, -1) << "still running ten seconds after the signal";
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+        EXPECT_EQ(TmpDir.entryList({"kelvara-*"}, QDir::AllEntries | QDir::Hidden),
+                  QStringList());
+    }
+}
