@@ -18,9 +18,7 @@ std::string ResponseField(THttpCli& Client, const std::string& Name) {
     for (int I = Client.ResponseHeaderStart() + 1; I < Header.Count(); ++I) {
         const std::string& Line = Header[I];
         if (LowerCase(Line.substr(0, Key.size())) != Key) continue;
-        const size_t Start = Line.find_first_not_of(" \t", Key.size());
-        const size_t End = Line.find_last_not_of(" \t");
-        Value = Start == std::string::npos ? std::string() : Line.substr(Start, End + 1 - Start);
+        Value = TrimBlanks(Line.substr(Key.size()));
     }
     return Value;
 }

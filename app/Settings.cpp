@@ -16,6 +16,7 @@
 #include "app/BaseUrls.h"
 #include "app/ProxyChoice.h"
 #include "core/Exception.h"
+#include "core/Text.h"
 
 namespace {
 
@@ -37,12 +38,6 @@ const TKey* FindKey(const std::string& Name) {
     for (const TKey& K : Keys)
         if (Name == K.Name) return &K;
     return nullptr;
-}
-
-std::string Trimmed(const std::string& S) {
-    const size_t First = S.find_first_not_of(" \t");
-    if (First == std::string::npos) return {};
-    return S.substr(First, S.find_last_not_of(" \t") - First + 1);
 }
 
 std::string SystemReason(int Error) {
@@ -98,7 +93,7 @@ TSettings ReadSettingsText(const std::string& Text, const std::string& Name,
             Problems.push_back(Name + ":" + std::to_string(Number) + ": " + What);
         };
         if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-        const std::string T = Trimmed(Line);
+        const std::string T = TrimBlanks(Line);
         if (T.empty() || T[0] == ';' || T[0] == '#') continue;
         if (T[0] == '[') {
             if (T.back() != ']') {
@@ -114,8 +109,8 @@ TSettings ReadSettingsText(const std::string& Text, const std::string& Name,
             Problem(ShownInMessage(T.substr(0, 80)) + " is no setting (KEY=VALUE)");
             continue;
         }
-        const std::string Key = Trimmed(T.substr(0, Equals));
-        const std::string Value = Trimmed(T.substr(Equals + 1));
+        const std::string Key = TrimBlanks(T.substr(0, Equals));
+        const std::string Value = TrimBlanks(T.substr(Equals + 1));
         const TKey* K = FindKey(Key);
         if (!K) {
             Problem("unknown key " + ShownInMessage(Key.substr(0, 80)) + " (the keys are ListServer, ClubSite and Proxy)");

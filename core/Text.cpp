@@ -17,3 +17,9 @@ std::string LowerCase(std::string S) {
 std::string UpperCase(std::string S) {
     return Mapped(std::move(S), [](char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; });
 }
+
+std::string TrimBlanks(const std::string& S) {
+    const size_t First = S.find_first_not_of(" \t");
+    if (First == std::string::npos) return {};
+    return S.substr(First, S.find_last_not_of(" \t") - First + 1);
+}

@@ -11,12 +11,6 @@ namespace {
 
 constexpr const char* Blanks = " \t";  // optional white space around a field's value
 
-std::string TrimBlanks(const std::string& Text) {
-    const size_t First = Text.find_first_not_of(Blanks);
-    if (First == std::string::npos) return {};
-    return Text.substr(First, Text.find_last_not_of(Blanks) - First + 1);
-}
-
 bool IsDigit(char C) {
     return std::isdigit(static_cast<unsigned char>(C)) != 0;
 }
