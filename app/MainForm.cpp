@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -68,6 +69,9 @@ TMain_Form::TMain_Form(QWidget* Parent)
             [this] { Guarded([this] { Settings_ActionClick(); }); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(Settings_Action);
+    // F1 as the Help button, kept out of the context menu, which lists the window's actions.
+    auto* HelpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(HelpKey, &QShortcut::activated, this, [this] { Guarded([this] { Help_ButtonClick(); }); });
 
     HttpCli1->SetProxyPort("80");
     HttpCli1->SetNoCache(false);
@@ -115,6 +119,9 @@ void TMain_Form::showEvent(QShowEvent* Event) {
     if (!FPlaced) {
         FPlaced = true;
         CentreOnScreen(*this);
+        // The window itself holds the focus at first, so that the first Tab reaches the first
+        // button and the window's first look carries no focus mark.
+        setFocus(Qt::OtherFocusReason);
         // Once the window is up, so that a start from the desktop's menu shows it too.
         QTimer::singleShot(0, this, [] { Guarded(ShowSettingsProblems); });
     }
