@@ -9,6 +9,7 @@
 #include "app/BaseUrls.h"
 #include "app/Consoles.h"
 #include "app/DocumentDownloads.h"
+#include "app/DownloadFailure.h"
 #include "app/FindInPage.h"
 #include "app/ListBox.h"
 #include "app/MainForm.h"
@@ -204,8 +205,12 @@ void TGameCode_Form::FormShow() {
 void TGameCode_Form::List_ButtonClick() {
     SetState(Listing);
     try {
-        FetchGameList(*ListBox1, Main_Form->Downloads, "Bulletin" + ConsoleCode + ".ini",
-                      *GameFiles, StatusBar1);
+        const std::string File = "Bulletin" + ConsoleCode + ".ini";
+        NamingFailure({"the " + ConsoleName + " list", "list"}, ListServerBaseUrl() + File,
+                      *Main_Form->HttpCli1, [&] {
+                          FetchGameList(*ListBox1, Main_Form->Downloads, File, *GameFiles,
+                                        StatusBar1);
+                      });
     } catch (...) {
         SetState(Fresh);
         throw;
@@ -239,7 +244,9 @@ void TGameCode_Form::View_ButtonClick() {
     Find->Stop();
     SetState(PageLoading);
     try {
-        FetchCodePage(Main_Form->Downloads, Url, *Memo1, StatusBar1);
+        NamingFailure({"the code page of " + ListBox1->Text(Row).toStdString(), "page"}, Url,
+                      *Main_Form->HttpCli1,
+                      [&] { FetchCodePage(Main_Form->Downloads, Url, *Memo1, StatusBar1); });
     } catch (const EDownloadCancelled&) {
         SetState(ListAgain);
         throw;

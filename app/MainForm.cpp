@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -31,6 +32,7 @@ constexpr int ClientWidth = 480;
 constexpr int ClientHeight = 319;
 constexpr int ButtonWidth = 95;
 constexpr int ButtonHeight = 35;
+constexpr const char* ProgramAgent = "Kelvara-Browser/" KELVARA_VERSION;
 }  // namespace
 
 TMain_Form::TMain_Form(QWidget* Parent)
@@ -68,11 +70,17 @@ TMain_Form::TMain_Form(QWidget* Parent)
             [this] { Guarded([this] { Settings_ActionClick(); }); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(Settings_Action);
+    // F1 as the Help button, kept out of the context menu, which lists the window's actions.
+    auto* HelpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(HelpKey, &QShortcut::activated, this, [this] { Guarded([this] { Help_ButtonClick(); }); });
 
     HttpCli1->SetProxyPort("80");
     HttpCli1->SetNoCache(false);
     HttpCli1->SetContentTypePost("application/x-www-form-urlencoded");
     HttpCli1->SetMultiThreaded(false);
+    // Every request of the program says whose it is, so that the club's logs can tell it apart;
+    // the client's own default stays for its other users.
+    HttpCli1->SetAgent(ProgramAgent);
     HttpCli1->OnDocBegin = [this](TObject* Sender) { HttpCli1DocBegin(Sender); };
     HttpCli1->OnDocData = [this](TObject* Sender, const void* Buffer, int32_t Len) {
         HttpCli1DocData(Sender, Buffer, Len);
@@ -115,6 +123,9 @@ void TMain_Form::showEvent(QShowEvent* Event) {
     if (!FPlaced) {
         FPlaced = true;
         CentreOnScreen(*this);
+        // The window itself holds the focus at first, so that the first Tab reaches the first
+        // button and the window's first look carries no focus mark.
+        setFocus(Qt::OtherFocusReason);
         // Once the window is up, so that a start from the desktop's menu shows it too.
         QTimer::singleShot(0, this, [] { Guarded(ShowSettingsProblems); });
     }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/DocumentDownloads.h"
+#include "app/DownloadFailure.h"
 #include "app/MainForm.h"
 #include "app/Resources.h"
 #include "app/WindowPlacement.h"
@@ -55,6 +56,8 @@ void TModalWindow::RunHandler(const std::function<void()>& Handler) {
         try {
             Handler();
         } catch (const EDownloadCancelled&) {
+        } catch (const EDownloadFailed& E) {
+            ShowDownloadFailure(E);
         }
     });
     --FHandlersRunning;

@@ -4,16 +4,22 @@
 
 #include "app/BaseUrls.h"
 #include "app/DocumentDownloads.h"
+#include "app/DownloadFailure.h"
 #include "app/MainForm.h"
 #include "controls/Gradbtn.h"
 #include "controls/RichEdit.h"
 #include "core/Streams.h"
 #include "net/HttpProt.h"
+#include "net/HttpUrl.h"
 
 TNewsForm* NewsForm = nullptr;
 
+namespace {
+const char* const Title = "News and Information Browser";
+}  // namespace
+
 TNewsForm::TNewsForm(QWidget* Parent) : TModalWindow(Parent) {
-    setWindowTitle("News and Information Browser");
+    setWindowTitle(Title);
     SetClientArea(478, 266);
     Image1 = AddBackground("news");
     Return_Button =
@@ -39,10 +45,25 @@ void TNewsForm::Return_ButtonClick() {
         ~TEnableAgain() { Button->setEnabled(true); }
     } EnableAgain{Return_Button};
     TDocumentDownloads& Downloads = Main_Form->Downloads;
+    const std::string Url = ListServerBaseUrl() + "bulletinNews.rtf";
+    std::string Bulletin;
     // This window has no status bar; the main window's, behind it, shows how far it has come.
-    Downloads.Fetch(ListServerBaseUrl() + "bulletinNews.rtf", Main_Form->StatusBar1);
-    RichEdit1->LoadFromStream(*Downloads.Open());
-    Downloads.Delete();
+    NamingFailure({"the news bulletin", "bulletin"}, Url, *Main_Form->HttpCli1, [&] {
+        Bulletin = Downloads.FetchBytes(Url, Main_Form->StatusBar1);
+    });
+    // A bulletin of no bytes is none: what was shown stays, as when the download fails.
+    if (Bulletin.empty()) throw Exception("Cannot open file " + DocNameFromPath(ParseURL(Url).Path));
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Bulletin.data(), static_cast<int64_t>(Bulletin.size()));
+    Stream.Seek(0, soBeginning);
+    RichEdit1->LoadFromStream(Stream);
+    ShowOfflineNote(Downloads.OfflineNote());
+}
+
+// Where the code browser's status bar says that a copy is shown, this window's title does: the
+// window keeps its look, and the title is back to its own at the next bulletin from the server.
+void TNewsForm::ShowOfflineNote(const QString& Note) {
+    setWindowTitle(Note.isEmpty() ? QString(Title) : QString("%1 - %2").arg(Title, Note));
 }
 
 void TNewsForm::FormClose() {

@@ -2,11 +2,14 @@
 #include "app/ModalWindow.h"
 
 class QLabel;
+class QString;
 class TGradButton;
 class TRichEdit;
 
 // Downloads the club's news bulletin, a Rich Text Format document on the list server, and shows it
-// formatted. The bulletin stays until the next "Get News", also across closing and reopening.
+// formatted. The bulletin stays until the next "Get News", also across closing and reopening. It
+// is kept for offline reading as the lists and pages are, and shown from its copy, the title
+// saying so, when the server cannot be reached or the run works offline.
 class TNewsForm : public TModalWindow {
 public:
     explicit TNewsForm(QWidget* Parent = nullptr);
@@ -19,6 +22,9 @@ public:
 
 protected:
     void FormClose() override;
+
+private:
+    void ShowOfflineNote(const QString& Note);
 };
 
 // Made on the first click on the main window's news button, then kept.

@@ -25,8 +25,12 @@ QStatusBar* NewStatusBar(QWidget* Parent) {
 void SetStatusText(QStatusBar& Bar, const QString& Text) {
     QLabel* P = Panel(Bar);
     if (!P) return;
-    P->setFixedWidth(Text.isEmpty() ? PanelWidth : std::max(PanelWidth, Bar.width() - 8));
+    const int Width = Text.isEmpty() ? PanelWidth : std::max(PanelWidth, Bar.width() - 8);
+    P->setFixedWidth(Width);
     P->setText(Text);
+    // A text cut at the bar's end is read whole under the mouse.
+    const int Room = Width - 2 * P->margin() - 2 * P->frameWidth();
+    P->setToolTip(P->fontMetrics().horizontalAdvance(Text) > Room ? Text : QString());
 }
 
 QString StatusText(const QStatusBar& Bar) {

@@ -2,12 +2,15 @@
 // list's selection, and where the focus starts.
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "Modal.h"
 #include "ServedFixture.h"
 #include "app/About.h"
 #include "app/GameCode.h"
+#include "app/ImageButton.h"
 #include "app/ListBox.h"
 #include "app/News.h"
 #include "controls/Gradbtn.h"
@@ -201,4 +204,119 @@ TEST_F(Keyboard, ScreenReadersHearTheCodeBrowsersButtons) {
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(F.List_Button)->text(QAccessible::Name),
               "Get List of N64 Games");
+}
+
+// The main window with keys alone: Tab and Shift+Tab in reading order, the arrows across the two
+// rows, the focus mark only where the keyboard put the focus, and each button's key press opens
+// its window.
+TEST_F(Keyboard, MainWindowWithoutAMouse) {
+    TMain_Form& M = *Main;
+    ShowActive(M);
+    const std::vector<TImageButton*> Order = {M.N64_Button,  M.Sat_Button, M.NewAndInfo_Button,
+                                              M.Help_Button, M.PSX_Button, M.GameBoy_Btn,
+                                              M.About_Button};
+    const auto Marked = [&] {
+        int N = 0;
+        for (TImageButton* B : Order) N += B->FocusMarked();
+        return N;
+    };
+    EXPECT_EQ(Focus(), &M);  // the window's first look carries no mark
+    EXPECT_EQ(Marked(), 0);
+
+    for (TImageButton* B : Order) {
+        Key(M, Qt::Key_Tab);
+        ASSERT_EQ(Focus(), B) << B->accessibleName().toStdString();
+        EXPECT_TRUE(B->FocusMarked());
+        EXPECT_EQ(Marked(), 1);
+    }
+    Key(M, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focus(), M.GameBoy_Btn);
+
+    const struct {
+        Qt::Key Arrow;
+        TImageButton* To;
+    } Walk[] = {{Qt::Key_Up, M.Sat_Button},       {Qt::Key_Left, M.N64_Button},
+                {Qt::Key_Left, M.N64_Button},     {Qt::Key_Down, M.PSX_Button},
+                {Qt::Key_Right, M.GameBoy_Btn},   {Qt::Key_Right, M.About_Button},
+                {Qt::Key_Up, M.NewAndInfo_Button}, {Qt::Key_Right, M.Help_Button},
+                {Qt::Key_Down, M.About_Button},   {Qt::Key_Down, M.About_Button}};
+    for (const auto& Step : Walk) {
+        Key(M, Step.Arrow);
+        EXPECT_EQ(Focus(), Step.To) << Step.To->accessibleName().toStdString();
+    }
+
+    QWidget* (*Browser)() = []() -> QWidget* { return GameCode_Form; };
+    const struct {
+        TImageButton* Button;
+        Qt::Key Press;
+        int Console;  // -1: not the code browser
+        QWidget* (*Opens)();
+    } Opening[] = {
+        {M.N64_Button, Qt::Key_Return, 1, Browser},
+        {M.Sat_Button, Qt::Key_Space, 3, Browser},
+        {M.PSX_Button, Qt::Key_Enter, 2, Browser},
+        {M.GameBoy_Btn, Qt::Key_Space, 0, Browser},
+        {M.NewAndInfo_Button, Qt::Key_Return, -1, []() -> QWidget* { return NewsForm; }},
+        {M.About_Button, Qt::Key_Space, -1, []() -> QWidget* { return About_Form; }},
+    };
+    for (const auto& O : Opening) {
+        const std::string Name = O.Button->accessibleName().toStdString();
+        O.Button->setFocus(Qt::TabFocusReason);
+        QWidget* Shown = nullptr;
+        ASSERT_TRUE(IntoModal([&] { QTest::keyClick(O.Button, O.Press); },
+                              [&] {
+                                  Shown = QApplication::activeModalWidget();
+                                  if (Shown) Shown->close();
+                              }))
+            << Name;
+        ASSERT_NE(O.Opens(), nullptr) << Name;
+        EXPECT_EQ(Shown, O.Opens()) << Name;
+        if (O.Console >= 0) {
+            EXPECT_EQ(GameCode_Form->ConsoleIndex, O.Console) << Name;
+        }
+    }
+
+    // Help by its button's Enter and by F1 alike.
+    QFile Help("kvhelp.txt");
+    ASSERT_TRUE(Help.open(QIODevice::WriteOnly));
+    Help.close();
+    ShowActive(M);
+    M.Help_Button->setFocus(Qt::TabFocusReason);
+    Key(M, Qt::Key_Return);
+    QTest::keyClick(&M, Qt::Key_F1);
+    ASSERT_EQ(Desktop.Started.size(), 2u);
+    for (const auto& S : Desktop.Started) EXPECT_EQ(S.CmdLine, "notepad.exe kvhelp.txt");
+
+    // A click leaves the focus where it was, and a button the keyboard did not reach stays plain.
+    QTest::mouseClick(M.Help_Button, Qt::LeftButton);
+    EXPECT_EQ(Focus(), M.Help_Button);
+    M.About_Button->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(M.About_Button->FocusMarked());
+}
+
+// Screen readers hear every button of every window as a button with a name: the main window's
+// picture buttons by their labels, the gradient buttons by their captions.
+TEST_F(Keyboard, EveryButtonHasANameAndTheButtonRole) {
+    TGameCode_Form Code;
+    TNewsForm News;
+    TAbout_Form About;
+    const QWidget* Windows[] = {Main.get(), &Code, &News, &About};
+    for (const QWidget* W : Windows) {
+        int Buttons = 0;
+        for (QWidget* Child : W->findChildren<QWidget*>()) {
+            if (!qobject_cast<QAbstractButton*>(Child) && !dynamic_cast<TGradButton*>(Child))
+                continue;
+            ++Buttons;
+            QAccessibleInterface* A = QAccessible::queryAccessibleInterface(Child);
+            ASSERT_NE(A, nullptr);
+            EXPECT_EQ(A->role(), QAccessible::Button) << Child->metaObject()->className();
+            EXPECT_FALSE(A->text(QAccessible::Name).trimmed().isEmpty())
+                << W->windowTitle().toStdString();
+        }
+        EXPECT_GT(Buttons, 0) << W->windowTitle().toStdString();
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Main->PSX_Button)->text(QAccessible::Name),
+              "Playstation");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Main->N64_Button)->text(QAccessible::Name),
+              "Nintendo 64");
 }

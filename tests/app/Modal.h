@@ -6,10 +6,10 @@
 #include <QWidget>
 #include <functional>
 
-// Clicks Button, whose handler shows a window modally, and runs Act inside that window's modal
-// loop; Act is expected to close the window. Returns when the click's handler has returned. A
-// window that Act leaves open is closed after ten seconds, so a failing test cannot hang.
-inline bool ClickIntoModal(QWidget* Button, const std::function<void()>& Act) {
+// Runs Trigger, which shows a window modally (a click, a key), and runs Act inside that window's
+// modal loop; Act is expected to close the window. Returns when Trigger has returned. A window
+// that Act leaves open is closed after ten seconds, so a failing test cannot hang.
+inline bool IntoModal(const std::function<void()>& Trigger, const std::function<void()>& Act) {
     bool Ran = false;
     QTimer::singleShot(0, [&] {
         Ran = true;
@@ -21,6 +21,11 @@ inline bool ClickIntoModal(QWidget* Button, const std::function<void()>& Act) {
         if (QWidget* W = QApplication::activeModalWidget()) W->close();
     });
     Rescue.start(10000);
-    QTest::mouseClick(Button, Qt::LeftButton);
+    Trigger();
     return Ran;
+}
+
+// IntoModal by a click on Button.
+inline bool ClickIntoModal(QWidget* Button, const std::function<void()>& Act) {
+    return IntoModal([Button] { QTest::mouseClick(Button, Qt::LeftButton); }, Act);
 }

@@ -84,7 +84,10 @@ TEST_F(News, AFailedDownloadKeepsWhatWasShown) {
     F.show();
     QFile::remove(Root->path() + "/lists/bulletinNews.rtf");
     GetNews(F);
-    EXPECT_EQ(ErrorTexts(), (std::vector<std::string>{"File not found."}));
+    const std::string NotThere =
+        "Could not get the news bulletin from 127.0.0.1: the bulletin is not on the server\n"
+        "File not found.";
+    EXPECT_EQ(ErrorTexts(), (std::vector<std::string>{NotThere}));
     EXPECT_FALSE(F.RichEdit1->isHidden());
     EXPECT_EQ(Shown(F), "");
     EXPECT_TRUE(F.Return_Button->isEnabled());
@@ -94,7 +97,7 @@ TEST_F(News, AFailedDownloadKeepsWhatWasShown) {
     Serve(Root->path(), "");  // no document arrives
     GetNews(F);
     EXPECT_EQ(ErrorTexts(),
-              (std::vector<std::string>{"File not found.", "Cannot open file bulletinNews.rtf."}));
+              (std::vector<std::string>{NotThere, "Cannot open file bulletinNews.rtf."}));
     EXPECT_EQ(Shown(F), FirstText);
 }
 

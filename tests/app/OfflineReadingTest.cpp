@@ -139,8 +139,9 @@ TEST_F(OfflineReading, ASecondDownloadIsConditionalAndShowsTheCopyOn304) {
             EXPECT_EQ(Status(*F), "") << "a current copy is no offline reading";
         }
         ASSERT_EQ(Server.Connections(), 2);
-        std::string Request = "GET /lists/BulletinN64.ini HTTP/1.0\r\nHost: 127.0.0.1:" +
-                              Server.PortText() + "\r\n";
+        std::string Request =
+            "GET /lists/BulletinN64.ini HTTP/1.0\r\nUser-Agent: Kelvara-Browser/3.02\r\n"
+            "Host: 127.0.0.1:" + Server.PortText() + "\r\n";
         EXPECT_EQ(Server.Received(0), Request + "\r\n");
         for (const std::string& Line : C.Conditions) Request += Line + "\r\n";
         EXPECT_EQ(Server.Received(1), Request + "\r\n");
@@ -205,12 +206,19 @@ TEST_F(OfflineReading, TheServerStoppedListAndPageFromCopiesWithTheNote) {
     F->show();
     Click(F->List_Button);
     ASSERT_EQ(ErrorTexts().size(), 1u);
-    EXPECT_THAT(ErrorTexts()[0], StartsWith("Connection refused"));
+    EXPECT_THAT(ErrorTexts()[0],
+                StartsWith("Could not get the Nintendo GameBoy list from 127.0.0.1: connection "
+                           "refused\nConnection refused"));
 }
 
 // An answer of the server is no silence: a 404 or a 500 is shown as before, the copy kept.
 TEST_F(OfflineReading, AnErrorAnswerDoesNotFallBack) {
-    for (const char* Status : {"404 Not Found", "500 Internal Server Error"}) {
+    const struct {
+        const char* Status;
+        const char* Cause;
+    } Cases[] = {{"404 Not Found", "the list is not on the server"},
+                 {"500 Internal Server Error", "the server answered 500"}};
+    for (const auto& [Status, Cause] : Cases) {
         SCOPED_TRACE(Status);
         Desktop.Boxes.clear();
         TTestServer Server;
@@ -223,7 +231,9 @@ TEST_F(OfflineReading, AnErrorAnswerDoesNotFallBack) {
         F->show();
         Click(F->List_Button);
         EXPECT_EQ(F->ListBox1->count(), 0);
-        EXPECT_EQ(ErrorTexts(), Lines{std::string(Status).substr(4) + "."});
+        EXPECT_EQ(ErrorTexts(), Lines{"Could not get the Nintendo 64 list from 127.0.0.1: " +
+                                      std::string(Cause) + "\n" + std::string(Status).substr(4) +
+                                      "."});
         EXPECT_TRUE(Main->Copies.Find(ListServerBaseUrl() + "BulletinN64.ini"));
     }
 }
@@ -244,7 +254,8 @@ TEST_F(OfflineReading, ACutShortDownloadLeavesThePreviousCopyUntouched) {
     F->hide();
     F->show();
     Click(F->List_Button);
-    EXPECT_EQ(ErrorTexts(), Lines{"Connection closed after 22 of 500 bytes."});
+    EXPECT_EQ(ErrorTexts(), Lines{"Could not get the Nintendo 64 list from 127.0.0.1: the download "
+                                  "failed\nConnection closed after 22 of 500 bytes."});
     ASSERT_TRUE(Copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(Copy.readAll(), Before);
     EXPECT_EQ(CopiesHeld(), 1);

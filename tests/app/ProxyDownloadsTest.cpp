@@ -118,6 +118,7 @@ TEST_F(ProxyDownloads, HttpsProxyIsAskedForATunnelToTheServer) {
     EXPECT_THAT(Proxy.Received(0), HasSubstr("\r\nProxy-Authorization: Basic bTpj\r\n"));
     EXPECT_THAT(ErrorTexts(),
                 testing::ElementsAre(
+                    "Could not get the Nintendo 64 list from lists.example: the download failed\n"
                     "The proxy refused the tunnel to lists.example (403 Forbidden)"));
 }
 

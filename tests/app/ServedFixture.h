@@ -10,6 +10,7 @@
 #include "ServedSite.h"
 #include "app/Application.h"
 #include "app/BaseUrls.h"
+#include "app/DownloadFailure.h"
 #include "app/GameCode.h"
 #include "app/ListBox.h"
 #include "app/MainForm.h"
@@ -77,12 +78,14 @@ protected:
         };
     }
 
-    // The texts of the error boxes shown so far.
+    // The texts of the error boxes shown so far. A failed download's box is captioned with the
+    // program's name, every other with the application title.
     std::vector<std::string> ErrorTexts() const {
         std::vector<std::string> Texts;
         for (const auto& B : Desktop.Boxes) {
             EXPECT_EQ(B.Type, MB_OK | MB_ICONERROR);
-            EXPECT_EQ(B.Caption, ApplicationTitle());
+            const bool Download = B.Text.rfind("Could not get ", 0) == 0;
+            EXPECT_EQ(B.Caption, Download ? std::string(ProgramName) : ApplicationTitle());
             Texts.push_back(B.Text);
         }
         return Texts;
