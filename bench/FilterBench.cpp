@@ -13,6 +13,7 @@
 #include "BenchServers.h"
 #include "app/ListBox.h"
 #include "app/ListFilter.h"
+#include "app/NameFilter.h"
 
 namespace {
 constexpr int Games = 100000;
@@ -86,7 +87,9 @@ void FilterAsTyped(benchmark::State& State, std::vector<QString> Typed) {
     Filter.Clear();
     QApplication::processEvents();
 
-    double Keystrokes = 0, Slowest = 0, Scans = 0;
+    // The matching alone, without the list, to tell the two apart.
+    const TFoldedNames Folded(Names.join(u'\n'), Games);
+    double Keystrokes = 0, Slowest = 0, Scans = 0, Matches = 0;
     for (auto _ : State) {
         for (const QString& Text : Typed) {
             const double Time = Seconds([&] {
@@ -95,6 +98,7 @@ void FilterAsTyped(benchmark::State& State, std::vector<QString> Typed) {
             });
             Keystrokes += Time;
             Slowest = std::max(Slowest, Time);
+            Matches += Seconds([&] { benchmark::DoNotOptimize(Folded.Matching(QueryWords(Text))); });
             size_t Scanned = 0;
             Scans += Seconds([&] { Scanned = PlainScan(Lower, Words(Text)); });
             if (Scanned != static_cast<size_t>(List->count()))
@@ -107,6 +111,7 @@ void FilterAsTyped(benchmark::State& State, std::vector<QString> Typed) {
     State.counters["keystroke_ms"] = 1000 * Keystrokes / N;
     State.counters["slowest_ms"] = 1000 * Slowest;  // target: at most 20
     State.counters["scan_ms"] = 1000 * Scans / N;
+    State.counters["match_ms"] = 1000 * Matches / N;
     State.counters["keystroke_vs_scan"] = Keystrokes / Scans;
     State.counters["fold_once_ms"] = 1000 * Fold;
 }
