@@ -12,6 +12,7 @@
 #include "app/DownloadFailure.h"
 #include "app/FindInPage.h"
 #include "app/ListBox.h"
+#include "app/ListFilter.h"
 #include "app/MainForm.h"
 #include "app/SaveAllPages.h"
 #include "app/StatusBar.h"
@@ -56,8 +57,15 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
     SaveAll_Action->setShortcutContext(Qt::WindowShortcut);
     connect(SaveAll_Action, &QAction::triggered, this,
             [this] { RunHandler([this] { SaveAllPagesClick(); }); });
+    Filter_Action = new QAction("Filter Games", this);
+    Filter_Action->setShortcut(Qt::CTRL | Qt::Key_L);
+    Filter_Action->setShortcutContext(Qt::WindowShortcut);
+    connect(Filter_Action, &QAction::triggered, this, [this] {
+        if (ListInFront()) Filter->Start();
+    });
     ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
     ListBox1->addAction(SaveAll_Action);
+    ListBox1->addAction(Filter_Action);
 
     Return_Button = AddButton("Return to List of Nintendo 64 Games", {31, 224, 418, 25}, -15,
                               [this] { Return_ButtonClick(); });
@@ -71,6 +79,13 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
     StatusBar1 = NewStatusBar(this);
     FitToClientArea();
     Find = new TFindInPage(*this, *Memo1, StatusBar1);
+    Filter = new TListFilter(*this, *ListBox1);
+    Filter->OnChoose = [this] { RunHandler([this] { View_ButtonClick(); }); };
+    // View works while some game is shown, unless a download holds it off.
+    Filter->OnChange = [this] {
+        if (!View_Button->isHidden() && !Main_Form->Downloads.Fetching())
+            View_Button->setEnabled(ListBox1->count() > 0);
+    };
 
     Guarded([this] { FormCreate(); });
 }
@@ -179,6 +194,11 @@ void TGameCode_Form::SetState(TBrowserState State) {
     // The keyboard follows what comes to the front.
     if (PageInFront && focusWidget() == ListBox1) Memo1->setFocus();
     if (!PageInFront && focusWidget() == Memo1) ListBox1->setFocus();
+    Filter->ListInFront(!PageInFront && !ListBox1->isHidden());
+}
+
+bool TGameCode_Form::ListInFront() const {
+    return !ListBox1->isHidden() && ListBox1->focusPolicy() != Qt::NoFocus;
 }
 
 void TGameCode_Form::FormShow() {
@@ -191,6 +211,7 @@ void TGameCode_Form::FormShow() {
         ConsoleName = Consoles[ConsoleIndex].Name;
     }
     Find->Stop();
+    Filter->Clear();
     ListBox1->clear();
     Memo1->clear();
     SetStatusText(*StatusBar1, {});
@@ -203,6 +224,7 @@ void TGameCode_Form::FormShow() {
 // A list download that failed or was cancelled leaves the window as it was before it, so that
 // "Get List" can be tried again.
 void TGameCode_Form::List_ButtonClick() {
+    Filter->Clear();  // a new list
     SetState(Listing);
     try {
         const std::string File = "Bulletin" + ConsoleCode + ".ini";
@@ -234,8 +256,9 @@ void TGameCode_Form::ShowOfflineNote() {
 // a cancelled one goes straight back to the list, where the user was.
 void TGameCode_Form::View_ButtonClick() {
     const int Row = ListBox1->ItemIndex();
-    if (Row < 0 || Row + 1 >= GameFiles->Count()) return;
-    const std::string File = GameFiles->Get(Row + 1);
+    const int Entry = ListBox1->Entry(Row);
+    if (Entry < 0 || Entry + 1 >= GameFiles->Count()) return;
+    const std::string File = GameFiles->Get(Entry + 1);
     if (UpperCase(File) == "NONE") {
         SetStatusText(*StatusBar1, ListBox1->Text(Row) + " has no code page");
         return;
@@ -268,18 +291,19 @@ void TGameCode_Form::ListBox1DblClick() {
 }
 
 // Only from the list in front of the window, and never offline, where nothing can be fetched.
-// Every game with a page counts once; View stays off while the pages download.
+// Every game shown with a page counts once; View stays off while the pages download.
 void TGameCode_Form::SaveAllPagesClick() {
-    const bool ListInFront = !ListBox1->isHidden() && ListBox1->focusPolicy() != Qt::NoFocus;
-    if (!ListInFront || ListBox1->count() == 0) return;
+    if (!ListInFront() || ListBox1->count() == 0) return;
     if (Main_Form->Downloads.Offline()) {
         SetStatusText(*StatusBar1, "Working offline: pages cannot be saved");
         return;
     }
     std::vector<TPageToSave> Pages;
     std::set<std::string> Seen;
-    for (int Row = 0; Row < ListBox1->count() && Row + 1 < GameFiles->Count(); ++Row) {
-        const std::string& File = GameFiles->Get(Row + 1);
+    for (int Row = 0; Row < ListBox1->count(); ++Row) {
+        const int Entry = ListBox1->Entry(Row);
+        if (Entry + 1 >= GameFiles->Count()) break;
+        const std::string& File = GameFiles->Get(Entry + 1);
         if (UpperCase(File) == "NONE" || !Seen.insert(File).second) continue;
         Pages.push_back({ListBox1->Text(Row).toStdString(), PageUrl(File)});
     }

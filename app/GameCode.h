@@ -12,6 +12,7 @@ class QStatusBar;
 class TFindInPage;
 class TGradButton;
 class TListBox;
+class TListFilter;
 class TStringList;
 
 // The code browser: downloads the list of one console's games, shows a chosen game's code page as
@@ -37,8 +38,8 @@ public:
 
     // 0 Nintendo GameBoy, 1 Nintendo 64, 2 Sony Playstation, 3 Sega Saturn; set before showing.
     uint8_t ConsoleIndex = 0;
-    // The list file's header line, then the file part of each entry (see SplitGameList): row r
-    // is line r + 1.
+    // The list file's header line, then the file part of each entry (see SplitGameList): entry e
+    // is line e + 1 (the list's row r shows entry ListBox1->Entry(r), all of them unless filtered).
     std::unique_ptr<TStringList> GameFiles;
 
     QLabel* PSX_Image;
@@ -52,6 +53,9 @@ public:
     TListBox* ListBox1;
     QStatusBar* StatusBar1;
     QAction* SaveAll_Action;
+    // Ctrl+L, or typing on the list: the list shows only the games whose names the words find.
+    QAction* Filter_Action;
+    TListFilter* Filter;
     // Ctrl+F, F3 and Shift+F3 in the page.
     TFindInPage* Find;
 
@@ -67,6 +71,8 @@ private:
     static std::string PageUrl(const std::string& File);
     // Says in the status bar when the last list or page came from an offline copy.
     void ShowOfflineNote();
+    // The list is in front of the window and takes the keyboard.
+    bool ListInFront() const;
 };
 
 // Made on the first click on a console button of the main window, then kept.

@@ -65,6 +65,34 @@ void TListBox::setCurrentRow(int Row) {
     selectionModel()->setCurrentIndex(FRows->index(Row), QItemSelectionModel::ClearAndSelect);
 }
 
+void TListBox::ShowOnly(std::vector<int> Entries) {
+    FRows->ShowOnly(std::move(Entries));
+}
+
+void TListBox::ShowAll() {
+    FRows->ShowAll();
+}
+
+int TListBox::Entry(int Row) const {
+    return FRows->Entry(Row);
+}
+
+int TListBox::RowOf(int Entry) const {
+    return FRows->RowOf(Entry);
+}
+
+const QString& TListBox::AllText() const {
+    return FRows->AllText();
+}
+
+int TListBox::EntryCount() const {
+    return FRows->EntryCount();
+}
+
+uint64_t TListBox::ListVersion() const {
+    return FRows->ListVersion();
+}
+
 void TListBox::mouseDoubleClickEvent(QMouseEvent* Event) {
     QListView::mouseDoubleClickEvent(Event);
     Guarded([this] {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QListView>
 #include <QStringList>
+#include <cstdint>
+#include <vector>
 
 #include "core/Component.h"
 #include "core/Events.h"
@@ -33,6 +35,17 @@ public:
     void clear();
     // Makes Row the current and only selected row.
     void setCurrentRow(int Row);
+
+    // A filtered list shows only some of its entries; the rows above count the shown ones.
+    void ShowOnly(std::vector<int> Entries);
+    void ShowAll();
+    // The whole list's entry shown as Row (-1 for none), and the row showing Entry (-1 if hidden).
+    int Entry(int Row) const;
+    int RowOf(int Entry) const;
+    // Every entry, shown or not, joined by '\n'; their count; a number that changes with the list.
+    const QString& AllText() const;
+    int EntryCount() const;
+    uint64_t ListVersion() const;
 
     TNotifyEvent OnDblClick;
 

@@ -1,6 +1,9 @@
 #include "app/ListRows.h"
 
+#include <algorithm>
+
 void TListRows::Append(const QString& Lines) {
+    ShowAll();
     const qsizetype From = FEnds.empty() ? 0 : FText.size() + 1;
     std::vector<qsizetype> Ends;
     const char16_t* const Text = reinterpret_cast<const char16_t*>(Lines.constData());
@@ -19,6 +22,7 @@ void TListRows::Append(const QString& Lines) {
         FEnds = std::move(Ends);
     else
         FEnds.insert(FEnds.end(), Ends.begin(), Ends.end());
+    ++FListVersion;
     endInsertRows();
 }
 
@@ -26,22 +30,63 @@ void TListRows::Clear() {
     beginResetModel();
     FText.clear();
     FEnds.clear();
+    FFiltered = false;
+    FShown.clear();
+    ++FListVersion;
     endResetModel();
 }
 
 QString TListRows::Row(int Row) const {
-    if (Row < 0 || Row >= rowCount()) return {};
-    const qsizetype Start = Row == 0 ? 0 : FEnds[static_cast<size_t>(Row) - 1] + 1;
-    return FText.mid(Start, FEnds[static_cast<size_t>(Row)] - Start);
+    return EntryText(Entry(Row));
+}
+
+QString TListRows::EntryText(int Entry) const {
+    if (Entry < 0 || Entry >= EntryCount()) return {};
+    const qsizetype Start = Entry == 0 ? 0 : FEnds[static_cast<size_t>(Entry) - 1] + 1;
+    return FText.mid(Start, FEnds[static_cast<size_t>(Entry)] - Start);
+}
+
+// Entries out of range or out of order would show rows the list does not have: they are left out.
+void TListRows::ShowOnly(std::vector<int> Entries) {
+    int Last = -1;
+    std::erase_if(Entries, [&](int E) {
+        if (E <= Last || E >= EntryCount()) return true;
+        Last = E;
+        return false;
+    });
+    beginResetModel();
+    FShown = std::move(Entries);
+    FFiltered = true;
+    endResetModel();
+}
+
+void TListRows::ShowAll() {
+    if (!FFiltered) return;
+    beginResetModel();
+    FShown.clear();
+    FFiltered = false;
+    endResetModel();
+}
+
+int TListRows::Entry(int Row) const {
+    if (Row < 0 || static_cast<size_t>(Row) >= ShownCount()) return -1;
+    return FFiltered ? FShown[static_cast<size_t>(Row)] : Row;
+}
+
+int TListRows::RowOf(int Entry) const {
+    if (Entry < 0 || Entry >= EntryCount()) return -1;
+    if (!FFiltered) return Entry;
+    const auto At = std::lower_bound(FShown.begin(), FShown.end(), Entry);
+    return At != FShown.end() && *At == Entry ? static_cast<int>(At - FShown.begin()) : -1;
 }
 
 QModelIndex TListRows::index(int Row, int Column, const QModelIndex& Parent) const {
-    const bool Valid = Row >= 0 && static_cast<size_t>(Row) < FEnds.size() && Column == 0;
+    const bool Valid = Row >= 0 && static_cast<size_t>(Row) < ShownCount() && Column == 0;
     return Valid && !Parent.isValid() ? createIndex(Row, Column) : QModelIndex();
 }
 
 int TListRows::rowCount(const QModelIndex& Parent) const {
-    return Parent.isValid() ? 0 : static_cast<int>(FEnds.size());
+    return Parent.isValid() ? 0 : static_cast<int>(ShownCount());
 }
 
 QVariant TListRows::data(const QModelIndex& Index, int Role) const {

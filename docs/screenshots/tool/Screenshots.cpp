@@ -18,6 +18,7 @@
 #include "app/DocumentDownloads.h"
 #include "app/GameCode.h"
 #include "app/ListBox.h"
+#include "app/ListFilter.h"
 #include "app/MainForm.h"
 #include "app/News.h"
 #include "app/SettingsWindow.h"
@@ -66,6 +67,11 @@ void Shoot() {
     Save(Codes, "code-browser-list.png");
     Codes.View_ButtonClick();
     Save(Codes, "code-browser-page.png");
+    // Back to the list, filtered as typed.
+    Codes.Return_ButtonClick();
+    Codes.Filter->Start("orbit tr");
+    Save(Codes, "code-browser-filter.png");
+    Codes.Filter->Clear();
     Codes.hide();
 
     // Part of the way through a slow list download: the progress in the status bar.
