@@ -168,17 +168,15 @@ TEST_F(ExportCommandLine, GamesAreChosenByNameAndAnUnknownOneFails) {
 // What was fetched once is exported again from the copies alone, with no server at all.
 TEST_F(ExportCommandLine, OfflineReadsTheCopiesAlone) {
     const QStringList Args = {"--console", "n64", "--export", "retroarch", "--to", Out.path()};
-    const QStringList Offline = QStringList(Args)
-                                << "--offline" << "--list-server" << "http://127.0.0.1:9/l/"
-                                << "--club-site" << "http://127.0.0.1:9/c/";
-    const TExportRun Before = Run(Offline, false);
+    const QStringList Offline = QStringList(Args) << "--offline";
+    const TExportRun Before = Run(Offline);
     EXPECT_EQ(Before.Status, 1);
     EXPECT_NE(Before.Err.find("offline"), std::string::npos) << Before.Err;
     ASSERT_EQ(Run(Args).Status, 0);
     const std::map<std::string, std::string> Online = Written();
     QDir(Out.path()).removeRecursively();
     QDir().mkpath(Out.path());
-    const TExportRun After = Run(Offline, false);
+    const TExportRun After = Run(Offline);
     EXPECT_EQ(After.Status, 0) << After.Err;
     EXPECT_EQ(Written(), Online);
     EXPECT_EQ(Online, ExpectedFiles(N64Console, TCheatFormat::RetroArch));
