@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
 
 #include "app/BaseUrls.h"
 #include "app/CodeExport.h"
@@ -10,6 +11,7 @@
 #include "app/GameList.h"
 #include "app/ListPages.h"
 #include "app/LocalDocuments.h"
+#include "app/QuitSignals.h"
 #include "app/StartOptions.h"
 #include "controls/rtf/PlainText.h"
 #include "core/Streams.h"
@@ -30,8 +32,11 @@ struct TConsoleDownloads {
         Client.OnDocEnd = [this](TObject*) { Downloads.DocEnd(); };
         Downloads.SetCopies(&Copies);
         Downloads.SetOffline(Offline);
+        EndRunOnTerminationSignals();
+        EndDownloadsOnTerminationSignals(&Downloads);
     }
     ~TConsoleDownloads() {
+        EndDownloadsOnTerminationSignals(nullptr);
         Client.OnDocBegin = nullptr;
         Client.OnDocData = nullptr;
         Client.OnDocEnd = nullptr;
@@ -72,6 +77,9 @@ std::vector<TPageToSave> PagesAsked(TDocumentDownloads& Downloads, const std::st
 int RunCommandLineExport(const TStartOptions& Options) {
     TLocalDocuments::RemoveAbandoned();
     TConsoleDownloads Console(Options.Offline);
+    // The windows say so at start and go on without copies; so does the export.
+    if (const std::string Refusal = Console.Copies.Refusal(); !Refusal.empty())
+        std::fprintf(stderr, "kelvara: %s\n", Refusal.c_str());
     const std::string Code = Consoles[Options.ConsoleIndex].Code;
     TExportResult Result;
     std::vector<std::string> NotFound;
@@ -81,6 +89,12 @@ int RunCommandLineExport(const TStartOptions& Options) {
         Result = ExportAllCodes(Console.Downloads, Pages,
                                 static_cast<TCodeGrammar>(Options.ConsoleIndex), Options.Format,
                                 Options.ExportTo, nullptr);
+    } catch (const EDownloadCancelled&) {
+        // Only a signal cancels here: the shell's way of saying so is 128 + its number.
+        const int Signal = TerminationSignal();
+        std::fprintf(stderr, "kelvara: Export cancelled: %s\n",
+                     Signal ? strsignal(Signal) : "ended");
+        return Signal ? 128 + Signal : 1;
     } catch (const Exception& E) {
         Result.Pages.Failed.push_back(E.what());
     }

@@ -1,5 +1,6 @@
 // kelvara --export run as a process without a display, against the bundled club site.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -205,6 +206,23 @@ TEST_F(ExportCommandLine, AFolderThatCannotBeWrittenIsNamedWithTheReason) {
                     R.Err.find("No such file or directory") != std::string::npos)
             << R.Err;
     }
+}
+
+// A cache folder of another user's is not used: the export says so and fetches every page
+// directly, writing every file all the same, and leaves that folder untouched.
+TEST_F(ExportCommandLine, AnotherUsersCacheFolderIsPassedByAndEveryPageFetched) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    const QString Folder = Cache.path() + "/kelvara";
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    ASSERT_EQ(chown(QFile::encodeName(Folder).constData(), 65534, 65534), 0);
+    const TExportRun R = Run({"--console", "n64", "--export", "text", "--to", Out.path()});
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_NE(R.Err.find(Folder.toStdString() + " belongs to another user"), std::string::npos)
+        << R.Err;
+    EXPECT_EQ(Written(), ExpectedFiles(N64Console, TCheatFormat::Text));
+    EXPECT_NE(R.Out.find("; 0 failed"), std::string::npos) << R.Out;
+    EXPECT_TRUE(QDir(Folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
 }
 
 // A file of the same name goes whole, never left half new; nothing else stays behind.
