@@ -42,7 +42,7 @@ TExportCodes_Form::TExportCodes_Form(QWidget* Parent)
     FileRow->addWidget(File_Edit, 1);
     FileRow->addWidget(Browse_Button);
     auto* Form = new QFormLayout;
-    Form->addRow("&Format:", Format_Box);
+    Form->addRow("Fo&rmat:", Format_Box);
     // A row of a layout gets no buddy from the form: without one the label shows its "&".
     auto* FileLabel = new QLabel("&File:", this);
     FileLabel->setBuddy(File_Edit);
