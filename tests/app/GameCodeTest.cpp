@@ -253,7 +253,8 @@ TEST_F(CodeBrowser, ListThenPagesThenBackToTheList) {
 TEST_F(CodeBrowser, AFailedListDownloadCanBeTriedAgain) {
     auto F = Browser(3);  // no list file for this console on the server yet
     Click(F->List_Button);
-    EXPECT_EQ(ErrorTexts(), (Lines{"File not found."}));
+    EXPECT_EQ(ErrorTexts(), (Lines{"Could not get the Sega Saturn list from 127.0.0.1: the list is "
+                                   "not on the server\nFile not found."}));
     ExpectState(*F, Fresh, "A");
     EXPECT_EQ(F->ListBox1->count(), 0);
     EXPECT_TRUE(StatusText(*F->StatusBar1).isEmpty());
@@ -287,7 +288,8 @@ TEST_F(CodeBrowser, AFailedPageDownloadLeavesReturnWorking) {
     Click(F->List_Button);
     Select(*F, Gone);
     Click(F->View_Button);
-    EXPECT_EQ(ErrorTexts(), (Lines{"File not found."}));
+    EXPECT_EQ(ErrorTexts(), (Lines{"Could not get the code page of Gone from 127.0.0.1: the page "
+                                   "is not on the server\nFile not found."}));
     ExpectState(*F, PageShown, "E, nothing shown");
     EXPECT_TRUE(F->Memo1->toPlainText().isEmpty());
 
@@ -473,7 +475,10 @@ TEST_F(CodeBrowser, ABrokenListResponseShowsAnErrorAndNoList) {
         auto F = Browser(1);
         Click(F->List_Button);
         ASSERT_EQ(ErrorTexts().size(), 1u);
-        EXPECT_THAT(ErrorTexts()[0], testing::MatchesRegex(C.Error));
+        // What failed and where on the first line, the client's own words on the second.
+        EXPECT_THAT(ErrorTexts()[0],
+                    testing::MatchesRegex("Could not get the Nintendo 64 list from 127\\.0\\.0\\.1: "
+                                          "the download failed\n" + std::string(C.Error)));
         EXPECT_EQ(F->ListBox1->count(), 0);
         EXPECT_TRUE(DocumentFolderEmpty());
     }
@@ -517,7 +522,9 @@ TEST_F(CodeBrowser, AListOrPageLongerThanTheCapFailsAndLeavesNoFile) {
                               Site->Url("club/"));
         auto F = Browser(1);
         Click(F->List_Button);
-        EXPECT_EQ(ErrorTexts(), (Lines{ErrorBoxText(TooLong)}));
+        EXPECT_EQ(ErrorTexts(),
+                  (Lines{"Could not get the Nintendo 64 list from 127.0.0.1: the download "
+                         "failed\n" + ErrorBoxText(TooLong)}));
         EXPECT_EQ(F->ListBox1->count(), 0);
         EXPECT_TRUE(DocumentFolderEmpty());
     }
@@ -529,7 +536,9 @@ TEST_F(CodeBrowser, AListOrPageLongerThanTheCapFailsAndLeavesNoFile) {
                           "http://127.0.0.1:" + std::to_string(Pages.Port()) + "/club/");
     Desktop.Boxes.clear();
     Click(F->View_Button);
-    EXPECT_EQ(ErrorTexts(), (Lines{ErrorBoxText(TooLong)}));
+    EXPECT_EQ(ErrorTexts(),
+              (Lines{"Could not get the code page of Racer from 127.0.0.1: the download "
+                     "failed\n" + ErrorBoxText(TooLong)}));
     EXPECT_TRUE(F->Memo1->toPlainText().isEmpty());
     EXPECT_TRUE(DocumentFolderEmpty());
 }

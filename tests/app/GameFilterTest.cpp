@@ -153,7 +153,8 @@ TEST_F(GameFilter, TheChosenRowOpensThatGameInEveryState) {
     EXPECT_TRUE(F->Return_Button->isHidden());
     F->ListBox1->setCurrentRow(3);
     Click(F->View_Button);
-    EXPECT_EQ(ErrorTexts(), (Lines{"File not found."}));
+    EXPECT_EQ(ErrorTexts(), (Lines{"Could not get the code page of Gone Rally from 127.0.0.1: the "
+                                   "page is not on the server\nFile not found."}));
     EXPECT_TRUE(Page(*F).empty());
     Click(F->Return_Button);
     EXPECT_EQ(Rows(*F), RallyRows);
