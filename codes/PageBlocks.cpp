@@ -1,6 +1,7 @@
 #include "codes/PageBlocks.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
 
 #include <climits>
 #include <exception>
@@ -230,11 +231,23 @@ void ReadPageBlocks(std::string_view Html, const std::function<void(const TBlock
     *Ctxt->sax = Sax;
     TParse Parse{TBlockBuilder(OnBlock), nullptr};
     Ctxt->_private = &Parse;
-    const int Options = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                        HTML_PARSE_NOIMPLIED | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC;
-    htmlDocPtr Doc = htmlCtxtReadMemory(Ctxt.get(), Html.data(), static_cast<int>(Html.size()),
-                                        nullptr, "UTF-8", Options);
-    if (Doc) xmlFreeDoc(Doc);
+    htmlCtxtUseOptions(Ctxt.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                       HTML_PARSE_NOIMPLIED | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC);
+    // The page is declared UTF-8 by value, which gives no converter: one named "UTF-8" (as
+    // htmlCtxtReadMemory takes it) copies every byte through a conversion of its own.
+    xmlParserInputBufferPtr Buffer =
+        xmlParserInputBufferCreateMem(Html.data(), static_cast<int>(Html.size()), XML_CHAR_ENCODING_NONE);
+    if (!Buffer) throw std::bad_alloc();
+    xmlParserInputPtr Input = xmlNewIOInputStream(Ctxt.get(), Buffer, XML_CHAR_ENCODING_NONE);
+    if (!Input) {
+        xmlFreeParserInputBuffer(Buffer);
+        throw std::bad_alloc();
+    }
+    if (inputPush(Ctxt.get(), Input) < 0) throw std::bad_alloc();
+    xmlSwitchEncoding(Ctxt.get(), XML_CHAR_ENCODING_UTF8);
+    htmlParseDocument(Ctxt.get());
+    if (Ctxt->myDoc) xmlFreeDoc(Ctxt->myDoc);
+    Ctxt->myDoc = nullptr;
     if (Parse.Failure) std::rethrow_exception(Parse.Failure);
     Parse.Builder.FinishBlock();
 }
