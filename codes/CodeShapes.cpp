@@ -32,14 +32,21 @@ bool IsNoteEnd(std::string_view Text, size_t At) {
 
 char Lower(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
 
-std::string JoinedWithSpaces(const std::vector<std::string>& Lines) {
+std::string JoinedWithSpaces(std::span<const std::string_view> Lines) {
     std::string Joined;
-    for (const std::string& Line : Lines) {
+    for (const std::string_view Line : Lines) {
         if (Line.empty()) continue;
         if (!Joined.empty()) Joined += ' ';
         Joined += Line;
     }
     return Joined;
+}
+
+// Whether any line holds text: what JoinedWithSpaces would make is not empty.
+bool HasText(std::span<const std::string_view> Lines) {
+    for (const std::string_view Line : Lines)
+        if (!Line.empty()) return true;
+    return false;
 }
 
 }  // namespace
@@ -68,20 +75,20 @@ void TCodeShapes::Read(const TBlock& Block) {
         FTermHasCode = false;
     }
     switch (Block.Kind) {
-        case TBlockKind::Row: return ReadRow(Block.Cells);
-        case TBlockKind::Pre: return ReadLines(Block.Cells.front(), KColon, true);
-        case TBlockKind::Item: return ReadLines(Block.Cells.front(), KItemSeparators, false);
-        case TBlockKind::Term: return ReadTerm(Block.Cells.front());
-        case TBlockKind::Definition: return ReadDefinition(Block.Cells.front());
+        case TBlockKind::Row: return ReadRow(Block);
+        case TBlockKind::Pre: return ReadLines(Block.Cell(0), KColon, true);
+        case TBlockKind::Item: return ReadLines(Block.Cell(0), KItemSeparators, false);
+        case TBlockKind::Term: return ReadTerm(Block.Cell(0));
+        case TBlockKind::Definition: return ReadDefinition(Block.Cell(0));
         case TBlockKind::Text:
-        case TBlockKind::Paragraph: return ReadLines(Block.Cells.front(), KColon, false);
+        case TBlockKind::Paragraph: return ReadLines(Block.Cell(0), KColon, false);
     }
 }
 
 // The code lines of Lines when every line that is not empty is code (and one is).
-std::optional<std::vector<std::string>> TCodeShapes::AllCode(const std::vector<std::string>& Lines) const {
+std::optional<std::vector<std::string>> TCodeShapes::AllCode(TLines Lines) const {
     std::vector<std::string> Code;
-    for (const std::string& Line : Lines) {
+    for (const std::string_view Line : Lines) {
         if (Line.empty()) continue;
         auto Found = CodeLines(Line, FGrammar);
         if (!Found) return std::nullopt;
@@ -102,18 +109,18 @@ std::optional<TCode> TCodeShapes::NamedCode(std::string_view Line, std::string_v
 }
 
 // A name cell and a cell of nothing but code lines; a row of one cell is read as lines are.
-void TCodeShapes::ReadRow(const std::vector<std::vector<std::string>>& Cells) {
-    std::vector<const std::vector<std::string>*> Filled;
-    for (const auto& Cell : Cells)
-        if (!JoinedWithSpaces(Cell).empty()) Filled.push_back(&Cell);
-    if (Filled.size() == 1) return ReadLines(*Filled.front(), KColon, false);
+void TCodeShapes::ReadRow(const TBlock& Row) {
+    std::vector<TLines> Filled;
+    for (size_t I = 0; I < Row.CellCount(); ++I)
+        if (HasText(Row.Cell(I))) Filled.push_back(Row.Cell(I));
+    if (Filled.size() == 1) return ReadLines(Filled.front(), KColon, false);
     std::optional<std::string> Name;
-    for (const auto* Cell : Filled) {
-        if (auto Code = AllCode(*Cell)) {
+    for (const TLines Cell : Filled) {
+        if (auto Code = AllCode(Cell)) {
             if (Name) Codes.push_back(TCode{std::move(*Name), std::move(*Code)});
             return;
         }
-        const std::string Text = JoinedWithSpaces(*Cell);
+        const std::string Text = JoinedWithSpaces(Cell);
         const std::string_view Named = AsName(Text);
         if (!IsNote(Text) && !Named.empty()) Name = std::string(Named);
     }
@@ -121,11 +128,10 @@ void TCodeShapes::ReadRow(const std::vector<std::vector<std::string>>& Cells) {
 
 // Groups of a name line and the code lines after it; a "Name: CODE" line is a code of its own,
 // and code lines right after it are more of its lines. Notes are skipped and are never names.
-void TCodeShapes::ReadLines(const std::vector<std::string>& Lines, std::string_view Separators,
-                            bool GroupsEndAtBlank) {
+void TCodeShapes::ReadLines(TLines Lines, std::string_view Separators, bool GroupsEndAtBlank) {
     std::string_view Name;   // empty: no name waits for its code lines
     bool Continues = false;  // code lines now belong to the last of Codes
-    for (const std::string& Line : Lines) {
+    for (const std::string_view Line : Lines) {
         if (Line.empty()) {
             if (GroupsEndAtBlank) {
                 Name = {};
@@ -155,14 +161,14 @@ void TCodeShapes::ReadLines(const std::vector<std::string>& Lines, std::string_v
     }
 }
 
-void TCodeShapes::ReadTerm(const std::vector<std::string>& Lines) {
+void TCodeShapes::ReadTerm(TLines Lines) {
     const std::string Text = JoinedWithSpaces(Lines);
     FTerm.reset();
     FTermHasCode = false;
     if (!IsNote(Text) && !CodeLines(Text, FGrammar)) FTerm = std::string(AsName(Text));
 }
 
-void TCodeShapes::ReadDefinition(const std::vector<std::string>& Lines) {
+void TCodeShapes::ReadDefinition(TLines Lines) {
     auto Code = AllCode(Lines);
     if (!Code) return ReadLines(Lines, KColon, false);
     if (FTermHasCode) {

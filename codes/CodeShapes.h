@@ -3,24 +3,27 @@
 // other: a table row of name and code cells, groups of a name line and code lines (in <pre>,
 // paragraphs, list items and loose text), "Name: CODE" lines, and definition lists.
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "codes/Code.h"
 #include "codes/PageBlocks.h"
 
-class TCodeShapes {
+class TCodeShapes final : public TBlockReader {
 public:
     explicit TCodeShapes(TCodeGrammar Grammar) : FGrammar(Grammar) {}
-    void Read(const TBlock& Block);
+    void Read(const TBlock& Block) override;
     std::vector<TCode> Codes;
 
 private:
-    void ReadRow(const std::vector<std::vector<std::string>>& Cells);
-    void ReadLines(const std::vector<std::string>& Lines, std::string_view Separators, bool GroupsEndAtBlank);
-    void ReadTerm(const std::vector<std::string>& Lines);
-    void ReadDefinition(const std::vector<std::string>& Lines);
-    std::optional<std::vector<std::string>> AllCode(const std::vector<std::string>& Lines) const;
+    using TLines = std::span<const std::string_view>;
+    void ReadRow(const TBlock& Row);
+    void ReadLines(TLines Lines, std::string_view Separators, bool GroupsEndAtBlank);
+    void ReadTerm(TLines Lines);
+    void ReadDefinition(TLines Lines);
+    std::optional<std::vector<std::string>> AllCode(TLines Lines) const;
     std::optional<TCode> NamedCode(std::string_view Line, std::string_view Separators) const;
 
     TCodeGrammar FGrammar;

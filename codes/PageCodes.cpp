@@ -6,6 +6,6 @@
 
 std::vector<TCode> ReadPageCodes(std::string_view Page, TCodeGrammar Grammar) {
     TCodeShapes Shapes(Grammar);
-    ReadPageBlocks(PageInUtf8(Page), [&](const TBlock& Block) { Shapes.Read(Block); });
+    ReadPageBlocks(PageInUtf8(Page), Shapes);
     return std::move(Shapes.Codes);
 }
