@@ -10,6 +10,13 @@ namespace {
 constexpr std::string_view KColon = ":";
 constexpr std::string_view KItemSeparators = ":-\xE2";  // "\xE2\x80\x93" and "\xE2\x80\x94": – and —
 
+// A loop, not Separators.find: that is a library call for every byte of every line.
+bool IsOneOf(char C, std::string_view Separators) {
+    for (const char Each : Separators)
+        if (Each == C) return true;
+    return false;
+}
+
 bool IsBlankAt(std::string_view Text, size_t At) { return At < Text.size() && BlankLength(Text, At) > 0; }
 
 // Where the code part of "Name SEP CODE" starts and the name ends, at the line's last separator
@@ -17,7 +24,7 @@ bool IsBlankAt(std::string_view Text, size_t At) { return At < Text.size() && Bl
 std::pair<size_t, size_t> LastSeparator(std::string_view Line, std::string_view Separators) {
     for (size_t At = Line.size(); At-- > 0;) {
         const char C = Line[At];
-        if (Separators.find(C) == std::string_view::npos) continue;
+        if (!IsOneOf(C, Separators)) continue;
         if (C == ':') return {At, At + 1};
         if (C == '-' && (At + 1 == Line.size() || IsBlankAt(Line, At + 1))) return {At, At + 1};
         if (C == '\xE2' && Line.substr(At, 3) == "\xE2\x80\x93") return {At, At + 3};
