@@ -42,7 +42,7 @@ public:
             FAt += N;
         }
         const size_t Begin = FAt;
-        while (FAt < FText.size() && BlankLength(FText, FAt) == 0) ++FAt;
+        FAt = WordEnd(FText, FAt);
         return FText.substr(Begin, FAt - Begin);
     }
 

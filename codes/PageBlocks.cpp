@@ -156,8 +156,7 @@ private:
 
     // The bytes up to the next blank, after one space when a blank came before them.
     size_t AppendWord(std::string_view Chars, size_t At) {
-        size_t End = At;
-        while (End < Chars.size() && BlankLength(Chars, End) == 0) ++End;
+        const size_t End = WordEnd(Chars, At);
         if (FBlank) FText += ' ';
         FText.append(Chars.substr(At, End - At));
         FBlank = false;
