@@ -62,9 +62,9 @@ std::optional<std::string> AddressValueLine(std::string_view Word, TWords& Words
 
 }  // namespace
 
-std::optional<std::vector<std::string>> CodeLines(std::string_view Text, TCodeGrammar Grammar) {
+bool AppendCodeLines(std::string_view Text, TCodeGrammar Grammar, std::vector<std::string>& Lines) {
+    const size_t Before = Lines.size();
     TWords Words(Text);
-    std::vector<std::string> Lines;
     for (std::string_view Word = Words.Next(); !Word.empty(); Word = Words.Next()) {
         std::optional<std::string> Line;
         if (Grammar != TCodeGrammar::GameBoy) {
@@ -72,10 +72,18 @@ std::optional<std::vector<std::string>> CodeLines(std::string_view Text, TCodeGr
         } else if (IsGameBoyWord(Word)) {
             Line = UpperHex(Word);
         }
-        if (!Line) return std::nullopt;
+        if (!Line) {
+            Lines.resize(Before);
+            return false;
+        }
         Lines.push_back(std::move(*Line));
     }
-    if (Lines.empty()) return std::nullopt;
+    return Lines.size() > Before;
+}
+
+std::optional<std::vector<std::string>> CodeLines(std::string_view Text, TCodeGrammar Grammar) {
+    std::vector<std::string> Lines;
+    if (!AppendCodeLines(Text, Grammar, Lines)) return std::nullopt;
     return Lines;
 }
 

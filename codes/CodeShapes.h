@@ -23,12 +23,19 @@ private:
     void ReadLines(TLines Lines, std::string_view Separators, bool GroupsEndAtBlank);
     void ReadTerm(TLines Lines);
     void ReadDefinition(TLines Lines);
-    std::optional<std::vector<std::string>> AllCode(TLines Lines) const;
-    std::optional<TCode> NamedCode(std::string_view Line, std::string_view Separators) const;
+    bool AllCode(TLines Lines);
+    bool NamedCode(std::string_view Line, std::string_view Separators, std::string_view& Name);
+    void AddCode(std::string Name);
+    void ContinueCode();
+    std::string_view JoinedWithSpaces(TLines Lines);
 
     TCodeGrammar FGrammar;
     std::optional<std::string> FTerm;  // the name a definition list's <dd> codes take
     bool FTermHasCode = false;         // the term's code is the last of Codes
+    // Buffers kept from block to block, so that reading allocates for the codes it keeps only.
+    std::vector<std::string> FLines;  // the code lines just read
+    std::vector<TLines> FFilled;      // a row's cells that hold text
+    std::string FJoined;
 };
 
 // Whether Text is a note: "NOTE", "Note", "[NOTE]" in any case, then ":", "]", a blank or its end.
