@@ -154,9 +154,13 @@ private:
     bool InRow() const { return FKind == TBlockKind::Row; }
     bool LineIsEmpty() const { return FText.size() == FLineBegin; }
 
-    // The bytes up to the next blank, after one space when a blank came before them.
+    // The bytes up to the next blank, after one space when a blank came before them. Words
+    // that one space apart already are taken together, as they are kept: one copy, not one
+    // a word.
     size_t AppendWord(std::string_view Chars, size_t At) {
-        const size_t End = WordEnd(Chars, At);
+        size_t End = WordEnd(Chars, At);
+        while (End + 1 < Chars.size() && Chars[End] == ' ' && BlankLength(Chars, End + 1) == 0)
+            End = WordEnd(Chars, End + 1);
         if (FBlank) FText += ' ';
         FText.append(Chars.substr(At, End - At));
         FBlank = false;
