@@ -16,6 +16,16 @@ inline size_t BlankLength(std::string_view Text, size_t At) {
     }
 }
 
+// Where the word at Text[At] ends: at the next blank or the text's end. A byte above ' ' that is
+// not 0xC2 starts no blank, which settles nearly every byte without BlankLength's switch.
+inline size_t WordEnd(std::string_view Text, size_t At) {
+    for (; At < Text.size(); ++At) {
+        const auto C = static_cast<unsigned char>(Text[At]);
+        if ((C <= ' ' || C == 0xC2) && BlankLength(Text, At) != 0) break;
+    }
+    return At;
+}
+
 // Text without the blanks at either end.
 inline std::string_view TrimmedOfBlanks(std::string_view Text) {
     size_t Begin = 0;

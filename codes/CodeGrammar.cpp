@@ -1,21 +1,40 @@
 #include "codes/CodeGrammar.h"
 
-#include <cctype>
-
 #include "codes/Blanks.h"
 
 namespace {
 
+// ASCII by hand: the <cctype> calls are a library call a byte, and follow the locale.
+bool IsHexDigit(char C) {
+    const char Lower = static_cast<char>(C | 0x20);
+    return (C >= '0' && C <= '9') || (Lower >= 'a' && Lower <= 'f');
+}
+
 bool IsHex(std::string_view Word, size_t Length) {
     if (Word.size() != Length) return false;
     for (char C : Word)
-        if (!std::isxdigit(static_cast<unsigned char>(C))) return false;
+        if (!IsHexDigit(C)) return false;
     return true;
 }
 
+// Hex digits in upper case appended to Out.
+void AppendUpperHex(std::string& Out, std::string_view Word) {
+    for (char C : Word) Out += C >= 'a' && C <= 'f' ? static_cast<char>(C - 'a' + 'A') : C;
+}
+
 std::string UpperHex(std::string_view Word) {
-    std::string S(Word);
-    for (char& C : S) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+    std::string S;
+    AppendUpperHex(S, Word);
+    return S;
+}
+
+// "ADDRESS VALUE", built in place: 13 bytes, within the string's own storage.
+std::string AddressValue(std::string_view Address, std::string_view Value) {
+    std::string S;
+    S.reserve(Address.size() + 1 + Value.size());
+    AppendUpperHex(S, Address);
+    S += ' ';
+    AppendUpperHex(S, Value);
     return S;
 }
 
@@ -25,7 +44,7 @@ bool IsGameBoyWord(std::string_view Word) {
     if (Word.size() != 7 && Word.size() != 11) return false;
     for (size_t I = 0; I < Word.size(); ++I) {
         const bool Dash = I % 4 == 3;
-        if (Dash ? Word[I] != '-' : !std::isxdigit(static_cast<unsigned char>(Word[I]))) return false;
+        if (Dash ? Word[I] != '-' : !IsHexDigit(Word[I])) return false;
     }
     return true;
 }
@@ -42,7 +61,7 @@ public:
             FAt += N;
         }
         const size_t Begin = FAt;
-        while (FAt < FText.size() && BlankLength(FText, FAt) == 0) ++FAt;
+        FAt = WordEnd(FText, FAt);
         return FText.substr(Begin, FAt - Begin);
     }
 
@@ -53,18 +72,18 @@ private:
 
 // One line of address and value, as 12 digits together or 8 and 4 apart, from Word on.
 std::optional<std::string> AddressValueLine(std::string_view Word, TWords& Words) {
-    if (IsHex(Word, 12)) return UpperHex(Word.substr(0, 8)) + ' ' + UpperHex(Word.substr(8));
+    if (IsHex(Word, 12)) return AddressValue(Word.substr(0, 8), Word.substr(8));
     if (!IsHex(Word, 8)) return std::nullopt;
     const std::string_view Value = Words.Next();
     if (!IsHex(Value, 4)) return std::nullopt;
-    return UpperHex(Word) + ' ' + UpperHex(Value);
+    return AddressValue(Word, Value);
 }
 
 }  // namespace
 
-std::optional<std::vector<std::string>> CodeLines(std::string_view Text, TCodeGrammar Grammar) {
+bool AppendCodeLines(std::string_view Text, TCodeGrammar Grammar, std::vector<std::string>& Lines) {
+    const size_t Before = Lines.size();
     TWords Words(Text);
-    std::vector<std::string> Lines;
     for (std::string_view Word = Words.Next(); !Word.empty(); Word = Words.Next()) {
         std::optional<std::string> Line;
         if (Grammar != TCodeGrammar::GameBoy) {
@@ -72,10 +91,18 @@ std::optional<std::vector<std::string>> CodeLines(std::string_view Text, TCodeGr
         } else if (IsGameBoyWord(Word)) {
             Line = UpperHex(Word);
         }
-        if (!Line) return std::nullopt;
+        if (!Line) {
+            Lines.resize(Before);
+            return false;
+        }
         Lines.push_back(std::move(*Line));
     }
-    if (Lines.empty()) return std::nullopt;
+    return Lines.size() > Before;
+}
+
+std::optional<std::vector<std::string>> CodeLines(std::string_view Text, TCodeGrammar Grammar) {
+    std::vector<std::string> Lines;
+    if (!AppendCodeLines(Text, Grammar, Lines)) return std::nullopt;
     return Lines;
 }
 

@@ -17,3 +17,7 @@ std::optional<std::string> CodeLine(std::string_view Text, TCodeGrammar Grammar)
 // 80177BF5 585B 8017A000 0001"), and nothing else; returns them as CodeLine does. Otherwise (or
 // for no text at all) nothing.
 std::optional<std::vector<std::string>> CodeLines(std::string_view Text, TCodeGrammar Grammar);
+
+// As CodeLines, with the lines appended to Lines (left as it was when Text is not code), so that
+// a page's codes are read without a list per line.
+bool AppendCodeLines(std::string_view Text, TCodeGrammar Grammar, std::vector<std::string>& Lines);

@@ -3,12 +3,21 @@
 #include "codes/Blanks.h"
 #include "codes/CodeGrammar.h"
 
+#include <iterator>
+
 namespace {
 
 // The separators of "Name: CODE" lines. A "-" only counts with a blank after it ("Name - CODE"),
 // so that the dashes of Game Genie codes are never taken for one.
 constexpr std::string_view KColon = ":";
 constexpr std::string_view KItemSeparators = ":-\xE2";  // "\xE2\x80\x93" and "\xE2\x80\x94": – and —
+
+// A loop, not Separators.find: that is a library call for every byte of every line.
+bool IsOneOf(char C, std::string_view Separators) {
+    for (const char Each : Separators)
+        if (Each == C) return true;
+    return false;
+}
 
 bool IsBlankAt(std::string_view Text, size_t At) { return At < Text.size() && BlankLength(Text, At) > 0; }
 
@@ -17,7 +26,7 @@ bool IsBlankAt(std::string_view Text, size_t At) { return At < Text.size() && Bl
 std::pair<size_t, size_t> LastSeparator(std::string_view Line, std::string_view Separators) {
     for (size_t At = Line.size(); At-- > 0;) {
         const char C = Line[At];
-        if (Separators.find(C) == std::string_view::npos) continue;
+        if (!IsOneOf(C, Separators)) continue;
         if (C == ':') return {At, At + 1};
         if (C == '-' && (At + 1 == Line.size() || IsBlankAt(Line, At + 1))) return {At, At + 1};
         if (C == '\xE2' && Line.substr(At, 3) == "\xE2\x80\x93") return {At, At + 3};
@@ -32,17 +41,25 @@ bool IsNoteEnd(std::string_view Text, size_t At) {
 
 char Lower(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
 
-std::string JoinedWithSpaces(const std::vector<std::string>& Lines) {
-    std::string Joined;
-    for (const std::string& Line : Lines) {
-        if (Line.empty()) continue;
-        if (!Joined.empty()) Joined += ' ';
-        Joined += Line;
-    }
-    return Joined;
+// Whether any line holds text: what JoinedWithSpaces would make is not empty.
+bool HasText(std::span<const std::string_view> Lines) {
+    for (const std::string_view Line : Lines)
+        if (!Line.empty()) return true;
+    return false;
 }
 
 }  // namespace
+
+// The lines that are not empty joined by one space, in a buffer kept from call to call.
+std::string_view TCodeShapes::JoinedWithSpaces(TLines Lines) {
+    FJoined.clear();
+    for (const std::string_view Line : Lines) {
+        if (Line.empty()) continue;
+        if (!FJoined.empty()) FJoined += ' ';
+        FJoined += Line;
+    }
+    return FJoined;
+}
 
 bool IsNote(std::string_view Text) {
     Text = TrimmedOfBlanks(Text);
@@ -68,52 +85,59 @@ void TCodeShapes::Read(const TBlock& Block) {
         FTermHasCode = false;
     }
     switch (Block.Kind) {
-        case TBlockKind::Row: return ReadRow(Block.Cells);
-        case TBlockKind::Pre: return ReadLines(Block.Cells.front(), KColon, true);
-        case TBlockKind::Item: return ReadLines(Block.Cells.front(), KItemSeparators, false);
-        case TBlockKind::Term: return ReadTerm(Block.Cells.front());
-        case TBlockKind::Definition: return ReadDefinition(Block.Cells.front());
+        case TBlockKind::Row: return ReadRow(Block);
+        case TBlockKind::Pre: return ReadLines(Block.Cell(0), KColon, true);
+        case TBlockKind::Item: return ReadLines(Block.Cell(0), KItemSeparators, false);
+        case TBlockKind::Term: return ReadTerm(Block.Cell(0));
+        case TBlockKind::Definition: return ReadDefinition(Block.Cell(0));
         case TBlockKind::Text:
-        case TBlockKind::Paragraph: return ReadLines(Block.Cells.front(), KColon, false);
+        case TBlockKind::Paragraph: return ReadLines(Block.Cell(0), KColon, false);
     }
 }
 
-// The code lines of Lines when every line that is not empty is code (and one is).
-std::optional<std::vector<std::string>> TCodeShapes::AllCode(const std::vector<std::string>& Lines) const {
-    std::vector<std::string> Code;
-    for (const std::string& Line : Lines) {
-        if (Line.empty()) continue;
-        auto Found = CodeLines(Line, FGrammar);
-        if (!Found) return std::nullopt;
-        for (std::string& Each : *Found) Code.push_back(std::move(Each));
-    }
-    if (Code.empty()) return std::nullopt;
-    return Code;
+// Whether every line of Lines that is not empty is code (and one is); FLines holds its lines.
+bool TCodeShapes::AllCode(TLines Lines) {
+    FLines.clear();
+    for (const std::string_view Line : Lines)
+        if (!Line.empty() && !AppendCodeLines(Line, FGrammar, FLines)) return false;
+    return !FLines.empty();
 }
 
-std::optional<TCode> TCodeShapes::NamedCode(std::string_view Line, std::string_view Separators) const {
+// Whether Line is "Name SEP CODE"; its name in Name and its lines in FLines.
+bool TCodeShapes::NamedCode(std::string_view Line, std::string_view Separators, std::string_view& Name) {
     const auto [NameEnd, CodeBegin] = LastSeparator(Line, Separators);
-    if (NameEnd == std::string_view::npos) return std::nullopt;
-    const std::string_view Name = AsName(Line.substr(0, NameEnd));
-    if (Name.empty() || IsNote(Name)) return std::nullopt;
-    auto Lines = CodeLines(Line.substr(CodeBegin), FGrammar);
-    if (!Lines) return std::nullopt;
-    return TCode{std::string(Name), std::move(*Lines)};
+    if (NameEnd == std::string_view::npos) return false;
+    Name = AsName(Line.substr(0, NameEnd));
+    if (Name.empty() || IsNote(Name)) return false;
+    FLines.clear();
+    return AppendCodeLines(Line.substr(CodeBegin), FGrammar, FLines);
+}
+
+// A new code of Name with the lines in FLines (FLines keeps its buffer for the next).
+void TCodeShapes::AddCode(std::string Name) {
+    Codes.push_back(TCode{std::move(Name), std::vector<std::string>(std::make_move_iterator(FLines.begin()),
+                                                                    std::make_move_iterator(FLines.end()))});
+}
+
+// The lines in FLines as more lines of the last code.
+void TCodeShapes::ContinueCode() {
+    std::vector<std::string>& Lines = Codes.back().Lines;
+    Lines.insert(Lines.end(), std::make_move_iterator(FLines.begin()), std::make_move_iterator(FLines.end()));
 }
 
 // A name cell and a cell of nothing but code lines; a row of one cell is read as lines are.
-void TCodeShapes::ReadRow(const std::vector<std::vector<std::string>>& Cells) {
-    std::vector<const std::vector<std::string>*> Filled;
-    for (const auto& Cell : Cells)
-        if (!JoinedWithSpaces(Cell).empty()) Filled.push_back(&Cell);
-    if (Filled.size() == 1) return ReadLines(*Filled.front(), KColon, false);
+void TCodeShapes::ReadRow(const TBlock& Row) {
+    FFilled.clear();
+    for (size_t I = 0; I < Row.CellCount(); ++I)
+        if (HasText(Row.Cell(I))) FFilled.push_back(Row.Cell(I));
+    if (FFilled.size() == 1) return ReadLines(FFilled.front(), KColon, false);
     std::optional<std::string> Name;
-    for (const auto* Cell : Filled) {
-        if (auto Code = AllCode(*Cell)) {
-            if (Name) Codes.push_back(TCode{std::move(*Name), std::move(*Code)});
+    for (const TLines Cell : FFilled) {
+        if (AllCode(Cell)) {
+            if (Name) AddCode(std::move(*Name));
             return;
         }
-        const std::string Text = JoinedWithSpaces(*Cell);
+        const std::string_view Text = JoinedWithSpaces(Cell);
         const std::string_view Named = AsName(Text);
         if (!IsNote(Text) && !Named.empty()) Name = std::string(Named);
     }
@@ -121,11 +145,10 @@ void TCodeShapes::ReadRow(const std::vector<std::vector<std::string>>& Cells) {
 
 // Groups of a name line and the code lines after it; a "Name: CODE" line is a code of its own,
 // and code lines right after it are more of its lines. Notes are skipped and are never names.
-void TCodeShapes::ReadLines(const std::vector<std::string>& Lines, std::string_view Separators,
-                            bool GroupsEndAtBlank) {
+void TCodeShapes::ReadLines(TLines Lines, std::string_view Separators, bool GroupsEndAtBlank) {
     std::string_view Name;   // empty: no name waits for its code lines
     bool Continues = false;  // code lines now belong to the last of Codes
-    for (const std::string& Line : Lines) {
+    for (const std::string_view Line : Lines) {
         if (Line.empty()) {
             if (GroupsEndAtBlank) {
                 Name = {};
@@ -134,18 +157,19 @@ void TCodeShapes::ReadLines(const std::vector<std::string>& Lines, std::string_v
             continue;
         }
         if (IsNote(Line)) continue;
-        if (auto Code = CodeLines(Line, FGrammar)) {
+        FLines.clear();
+        if (AppendCodeLines(Line, FGrammar, FLines)) {
             if (Continues) {
-                for (std::string& Each : *Code) Codes.back().Lines.push_back(std::move(Each));
+                ContinueCode();
             } else if (!Name.empty()) {
-                Codes.push_back(TCode{std::string(Name), std::move(*Code)});
+                AddCode(std::string(Name));
                 Continues = true;
                 Name = {};
             }
             continue;
         }
-        if (auto Code = NamedCode(Line, Separators)) {
-            Codes.push_back(std::move(*Code));
+        if (std::string_view Named; NamedCode(Line, Separators, Named)) {
+            AddCode(std::string(Named));
             Continues = true;
             Name = {};
             continue;
@@ -155,20 +179,20 @@ void TCodeShapes::ReadLines(const std::vector<std::string>& Lines, std::string_v
     }
 }
 
-void TCodeShapes::ReadTerm(const std::vector<std::string>& Lines) {
-    const std::string Text = JoinedWithSpaces(Lines);
+void TCodeShapes::ReadTerm(TLines Lines) {
+    const std::string_view Text = JoinedWithSpaces(Lines);
     FTerm.reset();
     FTermHasCode = false;
-    if (!IsNote(Text) && !CodeLines(Text, FGrammar)) FTerm = std::string(AsName(Text));
+    FLines.clear();
+    if (!IsNote(Text) && !AppendCodeLines(Text, FGrammar, FLines)) FTerm = std::string(AsName(Text));
 }
 
-void TCodeShapes::ReadDefinition(const std::vector<std::string>& Lines) {
-    auto Code = AllCode(Lines);
-    if (!Code) return ReadLines(Lines, KColon, false);
+void TCodeShapes::ReadDefinition(TLines Lines) {
+    if (!AllCode(Lines)) return ReadLines(Lines, KColon, false);
     if (FTermHasCode) {
-        for (std::string& Each : *Code) Codes.back().Lines.push_back(std::move(Each));
+        ContinueCode();
     } else if (FTerm && !FTerm->empty()) {
-        Codes.push_back(TCode{*FTerm, std::move(*Code)});
+        AddCode(*FTerm);
         FTermHasCode = true;
     }
 }

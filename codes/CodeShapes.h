@@ -3,29 +3,39 @@
 // other: a table row of name and code cells, groups of a name line and code lines (in <pre>,
 // paragraphs, list items and loose text), "Name: CODE" lines, and definition lists.
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "codes/Code.h"
 #include "codes/PageBlocks.h"
 
-class TCodeShapes {
+class TCodeShapes final : public TBlockReader {
 public:
     explicit TCodeShapes(TCodeGrammar Grammar) : FGrammar(Grammar) {}
-    void Read(const TBlock& Block);
+    void Read(const TBlock& Block) override;
     std::vector<TCode> Codes;
 
 private:
-    void ReadRow(const std::vector<std::vector<std::string>>& Cells);
-    void ReadLines(const std::vector<std::string>& Lines, std::string_view Separators, bool GroupsEndAtBlank);
-    void ReadTerm(const std::vector<std::string>& Lines);
-    void ReadDefinition(const std::vector<std::string>& Lines);
-    std::optional<std::vector<std::string>> AllCode(const std::vector<std::string>& Lines) const;
-    std::optional<TCode> NamedCode(std::string_view Line, std::string_view Separators) const;
+    using TLines = std::span<const std::string_view>;
+    void ReadRow(const TBlock& Row);
+    void ReadLines(TLines Lines, std::string_view Separators, bool GroupsEndAtBlank);
+    void ReadTerm(TLines Lines);
+    void ReadDefinition(TLines Lines);
+    bool AllCode(TLines Lines);
+    bool NamedCode(std::string_view Line, std::string_view Separators, std::string_view& Name);
+    void AddCode(std::string Name);
+    void ContinueCode();
+    std::string_view JoinedWithSpaces(TLines Lines);
 
     TCodeGrammar FGrammar;
     std::optional<std::string> FTerm;  // the name a definition list's <dd> codes take
     bool FTermHasCode = false;         // the term's code is the last of Codes
+    // Buffers kept from block to block, so that reading allocates for the codes it keeps only.
+    std::vector<std::string> FLines;  // the code lines just read
+    std::vector<TLines> FFilled;      // a row's cells that hold text
+    std::string FJoined;
 };
 
 // Whether Text is a note: "NOTE", "Note", "[NOTE]" in any case, then ":", "]", a blank or its end.

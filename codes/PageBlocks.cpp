@@ -1,11 +1,12 @@
 #include "codes/PageBlocks.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
 
 #include <climits>
 #include <exception>
 #include <memory>
-#include <unordered_map>
+#include <string>
 
 #include "codes/Blanks.h"
 #include "core/Exception.h"
@@ -16,26 +17,49 @@ namespace {
 // its text is the text of the block around it.
 enum class TRole : uint8_t { Inline, Row, Cell, TableEdge, Break, Boundary, Pre, Paragraph, Item, Term, Definition };
 
-TRole RoleOf(std::string_view Name) {
-    static const std::unordered_map<std::string_view, TRole> KRoles = {
-        {"tr", TRole::Row},         {"td", TRole::Cell},         {"th", TRole::Cell},
-        {"table", TRole::TableEdge}, {"thead", TRole::TableEdge}, {"tbody", TRole::TableEdge},
-        {"tfoot", TRole::TableEdge}, {"caption", TRole::TableEdge}, {"br", TRole::Break},
-        {"pre", TRole::Pre},        {"xmp", TRole::Pre},         {"listing", TRole::Pre},
-        {"p", TRole::Paragraph},    {"li", TRole::Item},         {"dt", TRole::Term},
-        {"dd", TRole::Definition},  {"div", TRole::Boundary},    {"center", TRole::Boundary},
-        {"h1", TRole::Boundary},    {"h2", TRole::Boundary},     {"h3", TRole::Boundary},
-        {"h4", TRole::Boundary},    {"h5", TRole::Boundary},     {"h6", TRole::Boundary},
-        {"hr", TRole::Boundary},    {"ul", TRole::Boundary},     {"ol", TRole::Boundary},
-        {"dl", TRole::Boundary},    {"dir", TRole::Boundary},    {"menu", TRole::Boundary},
-        {"blockquote", TRole::Boundary}, {"address", TRole::Boundary}, {"body", TRole::Boundary},
-        {"html", TRole::Boundary},  {"head", TRole::Boundary},   {"title", TRole::Boundary},
-        {"form", TRole::Boundary},  {"section", TRole::Boundary}, {"article", TRole::Boundary},
-        {"header", TRole::Boundary}, {"footer", TRole::Boundary}, {"nav", TRole::Boundary},
-        {"main", TRole::Boundary},  {"aside", TRole::Boundary},  {"fieldset", TRole::Boundary},
-        {"option", TRole::Boundary}, {"noscript", TRole::Boundary}};
-    const auto Found = KRoles.find(Name);
-    return Found == KRoles.end() ? TRole::Inline : Found->second;
+// libxml2 gives element names in lower case; a switch on the length and first letter finds the
+// few candidates to compare, with no hashing per element.
+TRole RoleOf(std::string_view N) {
+    if (N.empty()) return TRole::Inline;
+    switch (N.size()) {
+        case 1:
+            return N[0] == 'p' ? TRole::Paragraph : TRole::Inline;
+        case 2:
+            switch (N[0]) {
+                case 't': return N[1] == 'r' ? TRole::Row : N[1] == 'd' || N[1] == 'h' ? TRole::Cell : TRole::Inline;
+                case 'b': return N[1] == 'r' ? TRole::Break : TRole::Inline;
+                case 'l': return N[1] == 'i' ? TRole::Item : TRole::Inline;
+                case 'd': return N[1] == 't' ? TRole::Term : N[1] == 'd' ? TRole::Definition
+                                 : N[1] == 'l' ? TRole::Boundary : TRole::Inline;
+                case 'h': return (N[1] >= '1' && N[1] <= '6') || N[1] == 'r' ? TRole::Boundary : TRole::Inline;
+                case 'u':
+                case 'o': return N[1] == 'l' ? TRole::Boundary : TRole::Inline;
+                default: return TRole::Inline;
+            }
+        case 3:
+            if (N == "pre" || N == "xmp") return TRole::Pre;
+            return N == "div" || N == "dir" || N == "nav" ? TRole::Boundary : TRole::Inline;
+        case 4:
+            return N == "body" || N == "html" || N == "head" || N == "form" || N == "menu" || N == "main"
+                       ? TRole::Boundary
+                       : TRole::Inline;
+        case 5:
+            if (N == "table" || N == "thead" || N == "tbody" || N == "tfoot") return TRole::TableEdge;
+            return N == "title" || N == "aside" ? TRole::Boundary : TRole::Inline;
+        case 6:
+            return N == "center" || N == "header" || N == "footer" || N == "option" ? TRole::Boundary
+                                                                                  : TRole::Inline;
+        case 7:
+            if (N == "listing") return TRole::Pre;
+            if (N == "caption") return TRole::TableEdge;
+            return N == "address" || N == "section" || N == "article" ? TRole::Boundary : TRole::Inline;
+        case 8:
+            return N == "fieldset" || N == "noscript" ? TRole::Boundary : TRole::Inline;
+        case 10:
+            return N == "blockquote" ? TRole::Boundary : TRole::Inline;
+        default:
+            return TRole::Inline;
+    }
 }
 
 TBlockKind KindOf(TRole Role) {
@@ -51,10 +75,12 @@ TBlockKind KindOf(TRole Role) {
 
 // The blocks, built as the parser reports elements and text. Blocks do not nest: a block that
 // opens inside another ends the text before it, and the outer block's kind goes on after it ends.
-// Inside a table cell, blocks only break lines, so that a cell stays one cell.
+// Inside a table cell, blocks only break lines, so that a cell stays one cell. A block's lines
+// are kept as spans of one text buffer (which may move as it grows) and made views only when
+// the block is given out; every buffer is cleared, not freed, from one block to the next.
 class TBlockBuilder {
 public:
-    explicit TBlockBuilder(const std::function<void(const TBlock&)>& OnBlock) : FOnBlock(OnBlock) {}
+    explicit TBlockBuilder(TBlockReader& Reader) : FReader(Reader) {}
 
     void Start(std::string_view Name) {
         const TRole Role = RoleOf(Name);
@@ -71,7 +97,7 @@ public:
         if (InRow()) return Break();
         FinishBlock();
         FKinds.push_back(KindOf(Role));
-        FBlock.Kind = FKinds.back();
+        FKind = FKinds.back();
     }
 
     void End(std::string_view Name) {
@@ -89,7 +115,7 @@ public:
         if (InRow()) return Break();
         FinishBlock();
         if (FKinds.size() > 1) FKinds.pop_back();
-        FBlock.Kind = FKinds.back();
+        FKind = FKinds.back();
     }
 
     void Text(std::string_view Chars) {
@@ -100,7 +126,7 @@ public:
                 FinishLine();
                 ++At;
             } else if (const size_t N = BlankLength(Chars, At)) {
-                FBlank = !FLine.empty();
+                FBlank = !LineIsEmpty();
                 At += N;
             } else {
                 At = AppendWord(Chars, At);
@@ -109,23 +135,34 @@ public:
     }
 
     void FinishBlock() {
-        if (!FLine.empty()) FinishLine();
-        if (FHasText) FOnBlock(FBlock);
-        FBlock.Cells.clear();
-        FBlock.Kind = FKinds.back();
+        if (!LineIsEmpty()) FinishLine();
+        if (FHasText) GiveBlock();
+        FText.clear();
+        FSpans.clear();
+        FCellEnds.clear();
+        FLineBegin = 0;
+        FKind = FKinds.back();
         FHasText = false;
         FInCell = false;
     }
 
 private:
-    bool InRow() const { return FBlock.Kind == TBlockKind::Row; }
+    struct TSpan {
+        size_t Begin, End;
+    };
 
-    // The bytes up to the next blank, after one space when a blank came before them.
+    bool InRow() const { return FKind == TBlockKind::Row; }
+    bool LineIsEmpty() const { return FText.size() == FLineBegin; }
+
+    // The bytes up to the next blank, after one space when a blank came before them. Words
+    // that one space apart already are taken together, as they are kept: one copy, not one
+    // a word.
     size_t AppendWord(std::string_view Chars, size_t At) {
-        size_t End = At;
-        while (End < Chars.size() && BlankLength(Chars, End) == 0) ++End;
-        if (FBlank) FLine += ' ';
-        FLine.append(Chars.substr(At, End - At));
+        size_t End = WordEnd(Chars, At);
+        while (End + 1 < Chars.size() && Chars[End] == ' ' && BlankLength(Chars, End + 1) == 0)
+            End = WordEnd(Chars, End + 1);
+        if (FBlank) FText += ' ';
+        FText.append(Chars.substr(At, End - At));
         FBlank = false;
         FHasText = true;
         return End;
@@ -133,21 +170,21 @@ private:
 
     void StartBlock(TBlockKind Kind) {
         FinishBlock();
-        FBlock.Kind = Kind;
+        FKind = Kind;
     }
 
     void StartCell() {
         if (!InRow()) {
             StartBlock(TBlockKind::Row);
-        } else if (!FLine.empty()) {
+        } else if (!LineIsEmpty()) {
             FinishLine();
         }
-        FBlock.Cells.emplace_back();
+        FCellEnds.push_back(FSpans.size());
         FInCell = true;
     }
 
     void EndCell() {
-        if (FInCell && !FLine.empty()) FinishLine();
+        if (FInCell && !LineIsEmpty()) FinishLine();
         FInCell = false;
     }
 
@@ -155,17 +192,32 @@ private:
         if (!InRow() || FInCell) FinishLine();
     }
 
+    // The line joins the last cell (the one cell of a block that is no row).
     void FinishLine() {
-        if (FBlock.Cells.empty()) FBlock.Cells.emplace_back();
-        FBlock.Cells.back().push_back(std::move(FLine));
-        FLine.clear();
+        if (FCellEnds.empty()) FCellEnds.push_back(0);
+        FSpans.push_back({FLineBegin, FText.size()});
+        ++FCellEnds.back();
+        FLineBegin = FText.size();
         FBlank = false;
     }
 
-    const std::function<void(const TBlock&)>& FOnBlock;
-    TBlock FBlock;
+    void GiveBlock() {
+        FBlock.Kind = FKind;
+        FBlock.Lines.clear();
+        const std::string_view Text = FText;
+        for (const TSpan& Span : FSpans) FBlock.Lines.push_back(Text.substr(Span.Begin, Span.End - Span.Begin));
+        FBlock.CellEnds.assign(FCellEnds.begin(), FCellEnds.end());
+        FReader.Read(FBlock);
+    }
+
+    TBlockReader& FReader;
+    TBlock FBlock;                                     // the block given out, its buffers kept
+    TBlockKind FKind = TBlockKind::Text;               // the kind of the block being built
     std::vector<TBlockKind> FKinds{TBlockKind::Text};  // the open blocks, the innermost last
-    std::string FLine;
+    std::string FText;                                 // the block's lines, one after the other
+    std::vector<TSpan> FSpans;                         // each finished line in FText
+    std::vector<size_t> FCellEnds;                     // where each cell's lines end in FSpans
+    size_t FLineBegin = 0;                             // where the line being built starts in FText
     bool FBlank = false;    // a blank came after the line's last word
     bool FHasText = false;  // the block holds a word
     bool FInCell = false;
@@ -215,7 +267,7 @@ struct TFreeContext {
 
 }  // namespace
 
-void ReadPageBlocks(std::string_view Html, const std::function<void(const TBlock&)>& OnBlock) {
+void ReadPageBlocks(std::string_view Html, TBlockReader& Reader) {
     if (Html.size() > static_cast<size_t>(INT_MAX))
         throw Exception(Format("The page is too large to read its codes (%zu bytes)", Html.size()));
     std::unique_ptr<htmlParserCtxt, TFreeContext> Ctxt(htmlNewParserCtxt());
@@ -228,13 +280,25 @@ void ReadPageBlocks(std::string_view Html, const std::function<void(const TBlock
     Sax.characters = OnText;
     Sax.ignorableWhitespace = OnText;
     *Ctxt->sax = Sax;
-    TParse Parse{TBlockBuilder(OnBlock), nullptr};
+    TParse Parse{TBlockBuilder(Reader), nullptr};
     Ctxt->_private = &Parse;
-    const int Options = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                        HTML_PARSE_NOIMPLIED | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC;
-    htmlDocPtr Doc = htmlCtxtReadMemory(Ctxt.get(), Html.data(), static_cast<int>(Html.size()),
-                                        nullptr, "UTF-8", Options);
-    if (Doc) xmlFreeDoc(Doc);
+    htmlCtxtUseOptions(Ctxt.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                       HTML_PARSE_NOIMPLIED | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC);
+    // The page is declared UTF-8 by value, which gives no converter: one named "UTF-8" (as
+    // htmlCtxtReadMemory takes it) copies every byte through a conversion of its own.
+    xmlParserInputBufferPtr Buffer =
+        xmlParserInputBufferCreateMem(Html.data(), static_cast<int>(Html.size()), XML_CHAR_ENCODING_NONE);
+    if (!Buffer) throw std::bad_alloc();
+    xmlParserInputPtr Input = xmlNewIOInputStream(Ctxt.get(), Buffer, XML_CHAR_ENCODING_NONE);
+    if (!Input) {
+        xmlFreeParserInputBuffer(Buffer);
+        throw std::bad_alloc();
+    }
+    if (inputPush(Ctxt.get(), Input) < 0) throw std::bad_alloc();
+    xmlSwitchEncoding(Ctxt.get(), XML_CHAR_ENCODING_UTF8);
+    htmlParseDocument(Ctxt.get());
+    if (Ctxt->myDoc) xmlFreeDoc(Ctxt->myDoc);
+    Ctxt->myDoc = nullptr;
     if (Parse.Failure) std::rethrow_exception(Parse.Failure);
     Parse.Builder.FinishBlock();
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "core/Exception.h"
 
@@ -11,11 +13,28 @@ namespace {
 
 constexpr std::string_view KReplacement = "\xEF\xBF\xBD";
 
-// Whether Text is well-formed UTF-8. Overlong forms, surrogates and values past U+10FFFF are malformed, as a decoder sees them.
-bool IsUtf8(std::string_view Text) {
+constexpr uint64_t KHighBits = 0x8080808080808080u;
+constexpr uint64_t KLowBits = 0x0101010101010101u;
+
+// Whether the 8 bytes at Text[At] are ASCII and none of them zero, found in one step for all 8:
+// pages are mostly ASCII, and a byte at a time is the cost of reading them.
+bool IsPlainAsciiWord(std::string_view Text, size_t At) {
+    uint64_t Word;
+    std::memcpy(&Word, Text.data() + At, sizeof Word);
+    return ((Word | (Word - KLowBits)) & KHighBits) == 0;
+}
+
+// Whether Text is well-formed UTF-8 (and, when NoZero, holds no zero byte). Overlong forms,
+// surrogates and values past U+10FFFF are malformed, as a decoder sees them.
+bool IsUtf8(std::string_view Text, bool NoZero) {
     size_t At = 0;
     while (At < Text.size()) {
+        if (Text.size() - At >= 8 && IsPlainAsciiWord(Text, At)) {
+            At += 8;
+            continue;
+        }
         const auto Lead = static_cast<unsigned char>(Text[At]);
+        if (Lead == 0 && NoZero) return false;
         if (Lead < 0x80) {
             ++At;
             continue;
@@ -89,10 +108,11 @@ bool StartsWith(std::string_view Text, std::string_view Mark) { return Text.subs
 
 }  // namespace
 
-std::string PageInUtf8(std::string_view Page) {
-    if (StartsWith(Page, "\xFF\xFE")) return WithoutZeroBytes(ToUtf8(Page.substr(2), "UTF-16LE", 2));
-    if (StartsWith(Page, "\xFE\xFF")) return WithoutZeroBytes(ToUtf8(Page.substr(2), "UTF-16BE", 2));
+std::string_view PageInUtf8(std::string_view Page, std::string& Storage) {
+    if (StartsWith(Page, "\xFF\xFE")) return Storage = WithoutZeroBytes(ToUtf8(Page.substr(2), "UTF-16LE", 2));
+    if (StartsWith(Page, "\xFE\xFF")) return Storage = WithoutZeroBytes(ToUtf8(Page.substr(2), "UTF-16BE", 2));
     if (StartsWith(Page, "\xEF\xBB\xBF")) Page.remove_prefix(3);
-    if (IsUtf8(Page)) return WithoutZeroBytes(std::string(Page));
-    return WithoutZeroBytes(ToUtf8(Page, "WINDOWS-1252", 1));
+    if (IsUtf8(Page, true)) return Page;
+    if (IsUtf8(Page, false)) return Storage = WithoutZeroBytes(std::string(Page));
+    return Storage = WithoutZeroBytes(ToUtf8(Page, "WINDOWS-1252", 1));
 }

@@ -6,6 +6,7 @@
 
 std::vector<TCode> ReadPageCodes(std::string_view Page, TCodeGrammar Grammar) {
     TCodeShapes Shapes(Grammar);
-    ReadPageBlocks(PageInUtf8(Page), [&](const TBlock& Block) { Shapes.Read(Block); });
+    std::string Converted;
+    ReadPageBlocks(PageInUtf8(Page, Converted), Shapes);
     return std::move(Shapes.Codes);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "codes/CodeGrammar.h"
 #include "codes/CodesFixture.h"
@@ -103,6 +104,27 @@ TEST(PageCodes, UndecodableBytesAndOddMarkupLoseNothingAround) {
          "[Lives] <80000000 0001>\n"},
     };
     for (const auto& Case : Cases) EXPECT_EQ(Describe(ReadPageCodes(Case.Page, Case.Grammar)), Case.Codes);
+}
+
+// Every element that ends a block or a line, by name, and names one letter or one length away
+// from them, which are inline: "Lives:" and the code stay one line only across an inline one.
+TEST(PageCodes, ElementsThatEndBlocksAreKnownByNameAndNearNamesAreInline) {
+    const std::vector<std::string> Ending = {
+        "table", "thead", "tbody", "tfoot", "caption", "tr", "td", "th", "pre", "xmp", "listing", "p",
+        "li", "dt", "dd", "div", "center", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "ul", "ol", "dl",
+        "dir", "menu", "blockquote", "address", "title", "form", "section", "article", "header", "footer",
+        "nav", "main", "aside", "fieldset", "option", "noscript"};
+    const std::vector<std::string> Inline = {"b", "tt", "font", "a", "span", "h0", "h7", "hx", "tx", "lo",
+                                             "dx", "ux", "px", "pres", "divs", "tables", "centre", "listings",
+                                             "blockquotes", "fieldsets", "captions", "mains"};
+    const auto CodesAcross = [](const std::string& Name) {
+        const std::string Page = "<div>Lives:<" + Name + ">80000000 0001</" + Name + "></div>";
+        return ReadPageCodes(Page, TCodeGrammar::Nintendo64).size();
+    };
+    for (const std::string& Name : Ending) EXPECT_EQ(CodesAcross(Name), 0u) << Name;
+    for (const std::string& Name : Inline) EXPECT_EQ(CodesAcross(Name), 1u) << Name;
+    // A line break keeps the block: the name line and the code line after it make one code.
+    EXPECT_EQ(CodesAcross("br"), 1u);
 }
 
 }  // namespace
