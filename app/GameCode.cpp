@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QTextCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -24,7 +25,9 @@
 #include "app/ListPages.h"
 #include "app/MainForm.h"
 #include "app/SaveAllPages.h"
+#include "app/Settings.h"
 #include "app/StatusBar.h"
+#include "app/TextZoom.h"
 #include "app/WindowPlacement.h"
 #include "controls/Gradbtn.h"
 #include "core/Streams.h"
@@ -119,6 +122,28 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
     };
 
     Guarded([this] { FormCreate(); });
+    MakeGrowable();
+}
+
+// The page and the list take the room the window gains; the buttons under them keep their
+// distance to the bottom, View and Return to the right edge as well.
+void TGameCode_Form::MakeGrowable() {
+    const QSize Client = size();
+    Anchors.Add(*Memo1, akLeft | akTop | akRight | akBottom, Client);
+    Anchors.Add(*ListBox1, akLeft | akTop | akRight | akBottom, Client);
+    Anchors.Add(*List_Button, akLeft | akBottom, Client);
+    Anchors.Add(*View_Button, akRight | akBottom, Client);
+    Anchors.Add(*Return_Button, akLeft | akRight | akBottom, Client);
+    AllowGrowing(&TSettings::CodeBrowserPlace);
+
+    Back_Action = new QAction("Return to the List", this);
+    Back_Action->setShortcuts({Qt::ALT | Qt::Key_Left, Qt::Key_Backspace});
+    Back_Action->setShortcutContext(Qt::WindowShortcut);
+    connect(Back_Action, &QAction::triggered, this, [this] {
+        if (PageToLeave()) RunHandler([this] { Return_ButtonClick(); });
+    });
+    addAction(Back_Action);
+    Zoom = AddZoom(*Memo1);
 }
 
 TGameCode_Form::~TGameCode_Form() = default;
@@ -144,6 +169,46 @@ void TGameCode_Form::showEvent(QShowEvent* Event) {
 void TGameCode_Form::resizeEvent(QResizeEvent* Event) {
     TModalWindow::resizeEvent(Event);
     FitToClientArea();
+}
+
+QWidget* TGameCode_Form::FirstFocus() {
+    return List_Button;
+}
+
+bool TGameCode_Form::PageToLeave() const {
+    return !HandlerRunning() && !Return_Button->isHidden() && Return_Button->isEnabled();
+}
+
+// Enter on the list opens the selected game's page, as a double click does.
+void TGameCode_Form::keyPressEvent(QKeyEvent* Event) {
+    const int Key = Event->key();
+    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) &&
+        (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        focusWidget() == ListBox1 && ListInFront()) {
+        RunHandler([this] { ListBox1DblClick(); });
+        return;
+    }
+    TModalWindow::keyPressEvent(Event);
+}
+
+// The page is a document rather than a field: Backspace there goes back to the list, as it does
+// on the buttons, instead of the page claiming it for editing.
+bool TGameCode_Form::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == Memo1 && Event->type() == QEvent::ShortcutOverride) {
+        const auto& Key = static_cast<const QKeyEvent&>(*Event);
+        if (Key.key() == Qt::Key_Backspace && Key.modifiers() == Qt::NoModifier) return true;
+    }
+    return TModalWindow::eventFilter(Watched, Event);
+}
+
+// Escape on a page goes back to the list, as Return does; elsewhere it cancels a download or
+// closes the window.
+void TGameCode_Form::reject() {
+    if (PageToLeave()) {
+        RunHandler([this] { Return_ButtonClick(); });
+        return;
+    }
+    TModalWindow::reject();
 }
 
 // The status bar stays along the bottom edge; once shown, the console's picture fills the rest.

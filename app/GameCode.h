@@ -21,6 +21,7 @@ class TExportCodes_Form;
 class TListBox;
 class TListFilter;
 class TStringList;
+class TTextZoom;
 
 // The code browser: downloads the list of one console's games, shows a chosen game's code page as
 // plain text, and goes back to the list. It rebuilds itself for its console at every showing.
@@ -84,10 +85,18 @@ public:
     TExportCodes_Form* ExportCodes_Form = nullptr;
     // Ctrl+F, F3 and Shift+F3 in the page.
     TFindInPage* Find;
+    // Alt+Left, and Backspace outside the find and filter fields: back from a page to the list.
+    QAction* Back_Action;
+    // Ctrl+Plus, Ctrl+Minus and Ctrl+0 in the page.
+    TTextZoom* Zoom;
 
 protected:
     void showEvent(QShowEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void reject() override;
+    QWidget* FirstFocus() override;
 
 private:
     QLabel* Picture(const char* File, int Left);
@@ -110,6 +119,9 @@ private:
     void WithViewOff(const std::function<void()>& Run);
 
     std::string FPageGame;  // the game whose page is shown
+    // A page is shown (or failed) and nothing runs: Return would act.
+    bool PageToLeave() const;
+    void MakeGrowable();
 };
 
 // Made on the first click on a console button of the main window, then kept.

@@ -1,13 +1,21 @@
 #include "app/ModalWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+#include <optional>
 #include <utility>
 
 #include "app/DocumentDownloads.h"
 #include "app/DownloadFailure.h"
 #include "app/MainForm.h"
 #include "app/Resources.h"
+#include "app/RunSettings.h"
+#include "app/SavedPlace.h"
+#include "app/Settings.h"
+#include "app/TextZoom.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowsFont.h"
 #include "controls/Gradbtn.h"
@@ -18,6 +26,38 @@ TModalWindow::TModalWindow(QWidget* Parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
     InitResources();
+    qApp->installEventFilter(this);
+}
+
+void TModalWindow::AllowGrowing(std::string TSettings::*Place) {
+    FPlaceSetting = Place;
+    FSeedSize = size();
+    setMinimumSize(FSeedSize);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+}
+
+TTextZoom* TModalWindow::AddZoom(QWidget& View) {
+    FZoom = new TTextZoom(*this, View);
+    return FZoom;
+}
+
+void TModalWindow::resizeEvent(QResizeEvent* Event) {
+    QDialog::resizeEvent(Event);
+    Anchors.Place(size());
+}
+
+// The first key pressed anywhere in the window shows the focus marks, as Windows does.
+bool TModalWindow::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() != QEvent::KeyPress || testAttribute(Qt::WA_KeyboardFocusChange) ||
+        !isVisible())
+        return false;
+    auto* Widget = qobject_cast<QWidget*>(Watched);
+    if (!Widget || Widget->window() != this) return false;
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* Focused = focusWidget()) Focused->update();
+    return false;
 }
 
 void TModalWindow::SetClientArea(int Width, int Height) {
@@ -44,8 +84,47 @@ TGradButton* TModalWindow::AddButton(const char* Caption, QRect Place, int FontH
 }
 
 int TModalWindow::ShowModal() {
-    CentreOnScreen(*this);
+    if (FPlaceSetting)
+        TakeSavedPlace();
+    else
+        CentreOnScreen(*this);
     return exec();
+}
+
+namespace {
+// A place is used only when the top of its frame, where it is taken by the mouse, lies on some
+// screen: a screen taken away since must not leave the window out of reach.
+bool OnSomeScreen(const QRect& Frame) {
+    const QRect Top(Frame.topLeft(), QSize(Frame.width(), 24));
+    for (const QScreen* Screen : QGuiApplication::screens())
+        if (Screen->availableGeometry().intersects(Top)) return true;
+    return false;
+}
+}  // namespace
+
+// The frame's place and the client area's size, as move() and resize() take them.
+void TModalWindow::TakeSavedPlace() {
+    const std::optional<TSavedPlace> Saved = ParsePlace(SavedSettings().*FPlaceSetting);
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    if (!Saved || !OnSomeScreen(Saved->Frame)) {
+        resize(FSeedSize);
+        CentreOnScreen(*this);
+        return;
+    }
+    resize(Saved->Frame.size().expandedTo(FSeedSize));
+    move(Saved->Frame.topLeft());
+    if (Saved->Maximised) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TModalWindow::RememberPlace() {
+    if (!FPlaceSetting) return;
+    const bool Maximised = isMaximized();
+    const QRect Normal = Maximised ? normalGeometry() : geometry();
+    const QPoint FrameOffset = geometry().topLeft() - pos();
+    TSettings Settings = SavedSettings();
+    Settings.*FPlaceSetting = PlaceText({QRect(Normal.topLeft() - FrameOffset, Normal.size()),
+                                         Maximised});
+    RememberSettings(Settings);
 }
 
 // Only one handler at a time: a second one would start a second download on the one client.
@@ -74,7 +153,10 @@ void TModalWindow::closeEvent(QCloseEvent* Event) {
         CancelDownload();
         return;
     }
-    Guarded([this] { FormClose(); });
+    Guarded([this] {
+        FormClose();
+        RememberPlace();
+    });
     Event->accept();
     done(QDialog::Rejected);  // hides the window and ends its modal loop
 }
@@ -93,7 +175,14 @@ QWidget* FocusOnActivation(QWidget* Window) {
 
 void TModalWindow::setVisible(bool Visible) {
     QDialog::setVisible(Visible);
-    if (Visible && dynamic_cast<TGradButton*>(FocusOnActivation(this))) setFocus();
+    if (!Visible) return;
+    if (FZoom) FZoom->Reapply();
+    setAttribute(Qt::WA_KeyboardFocusChange, false);
+    QWidget* First = FirstFocus();
+    if (First && First->isEnabled() && First->isVisibleTo(this))
+        First->setFocus(Qt::OtherFocusReason);
+    else if (dynamic_cast<TGradButton*>(FocusOnActivation(this)))
+        setFocus();
 }
 
 // Escape and the like close the window the same way as the close box, except that while a

@@ -2,9 +2,15 @@
 #include <QDialog>
 #include <QRect>
 #include <functional>
+#include <string>
+
+#include "app/Anchors.h"
+
+struct TSettings;
 
 class QLabel;
 class TGradButton;
+class TTextZoom;
 
 // A secondary window: fixed size, a dialog frame with a close box, centred on the screen at each
 // showing and shown modally. Closing it hides it; it is kept for the next showing.
@@ -13,6 +19,14 @@ class TGradButton;
 // cancels the download, and the close is carried out when the handler has finished, so the window
 // never disappears under a running handler. Escape during a download only cancels it; otherwise
 // it closes the window.
+//
+// A window may be let grow (AllowGrowing): then it is no smaller than its first size, has a
+// maximise button, its controls follow their anchors, and its place and size are remembered in
+// the settings file when it closes and taken again at its next showing.
+//
+// As Windows hides focus marks until the keyboard is first used in a window, the focus marks of
+// the gradient buttons and the list (the window's Qt::WA_KeyboardFocusChange) show only from the
+// first key pressed in a showing.
 class TModalWindow : public QDialog {
 public:
     explicit TModalWindow(QWidget* Parent);
@@ -30,6 +44,21 @@ protected:
     TGradButton* AddButton(const char* Caption, QRect Place, int FontHeight,
                            std::function<void()> Handler);
 
+    // From now on the window can grow; its size now is its least. Place is the setting that
+    // remembers where it was; Anchors says where its controls go.
+    void AllowGrowing(std::string TSettings::*Place);
+    TAnchors Anchors;
+    // The control that has the focus when the window shows (its mark hidden until a key is
+    // pressed); none: the window itself.
+    virtual QWidget* FirstFocus() { return nullptr; }
+    // View (a page, a bulletin) zooms with Ctrl+Plus, Ctrl+Minus and Ctrl+0, and shows the run's
+    // zoom at every showing.
+    TTextZoom* AddZoom(QWidget& View);
+    bool HandlerRunning() const { return FHandlersRunning > 0; }
+
+    void resizeEvent(QResizeEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
     // Runs when the window closes, by its close box or otherwise.
     virtual void FormClose() {}
     // Runs a handler: an error it raises goes to the error box (a cancelled download is no
@@ -41,12 +70,18 @@ protected:
     void reject() override;
 
 public:
-    // A showing never starts with the focus on a gradient button: before they took the focus it
-    // started elsewhere, and the window's first look is its look without a focus mark.
+    // A showing starts with the focus on FirstFocus, else never on a gradient button: the
+    // window's first look is its look without a focus mark either way.
     void setVisible(bool Visible) override;
 
 private:
     void CancelDownload();
+    void TakeSavedPlace();
+    void RememberPlace();
+
+    std::string TSettings::*FPlaceSetting = nullptr;
+    TTextZoom* FZoom = nullptr;
+    QSize FSeedSize;
 
     int FHandlersRunning = 0;  // 0 or 1
     bool FCloseRequested = false;

@@ -6,6 +6,8 @@
 #include "app/DocumentDownloads.h"
 #include "app/DownloadFailure.h"
 #include "app/MainForm.h"
+#include "app/Settings.h"
+#include "app/TextZoom.h"
 #include "controls/Gradbtn.h"
 #include "controls/RichEdit.h"
 #include "core/Streams.h"
@@ -34,6 +36,18 @@ TNewsForm::TNewsForm(QWidget* Parent) : TModalWindow(Parent) {
     // Top to bottom; Tab leaves the bulletin instead of typing into it.
     RichEdit1->setTabChangesFocus(true);
     setTabOrder(RichEdit1, Return_Button);
+
+    // The bulletin takes the room the window gains; the button keeps its distance to the bottom.
+    const QSize Client = size();
+    Anchors.Add(*Image1, akLeft | akTop | akRight | akBottom, Client);
+    Anchors.Add(*RichEdit1, akLeft | akTop | akRight | akBottom, Client);
+    Anchors.Add(*Return_Button, akLeft | akRight | akBottom, Client);
+    AllowGrowing(&TSettings::NewsPlace);
+    Zoom = AddZoom(*RichEdit1);
+}
+
+QWidget* TNewsForm::FirstFocus() {
+    return Return_Button;
 }
 
 // The button stays disabled while its download runs: the one client takes one request at a time.
@@ -57,6 +71,7 @@ void TNewsForm::Return_ButtonClick() {
     Stream.WriteBuffer(Bulletin.data(), static_cast<int64_t>(Bulletin.size()));
     Stream.Seek(0, soBeginning);
     RichEdit1->LoadFromStream(Stream);
+    Zoom->Reapply();
     ShowOfflineNote(Downloads.OfflineNote());
 }
 

@@ -5,6 +5,7 @@ class QLabel;
 class QString;
 class TGradButton;
 class TRichEdit;
+class TTextZoom;
 
 // Downloads the club's news bulletin, a Rich Text Format document on the list server, and shows it
 // formatted. The bulletin stays until the next "Get News", also across closing and reopening. It
@@ -19,9 +20,12 @@ public:
     QLabel* Image1;
     TGradButton* Return_Button;
     TRichEdit* RichEdit1;
+    // Ctrl+Plus, Ctrl+Minus and Ctrl+0 in the bulletin.
+    TTextZoom* Zoom;
 
 protected:
     void FormClose() override;
+    QWidget* FirstFocus() override;
 
 private:
     void ShowOfflineNote(const QString& Note);

@@ -8,6 +8,7 @@
 #include "app/BaseUrls.h"
 #include "app/ProxyChoice.h"
 #include "app/StartOptions.h"
+#include "core/Exception.h"
 #include "net/HttpProt.h"
 
 namespace {
@@ -70,6 +71,15 @@ void SaveSettings(const TSettings& Settings) {
     WriteSettingsFile(Run().File, Settings);
     Run().Saved = Settings;
     PointServers();
+}
+
+void RememberSettings(const TSettings& Settings) {
+    if (Run().File.empty() || Settings == Run().Saved) return;
+    try {
+        SaveSettings(Settings);
+    } catch (const Exception& E) {
+        std::fprintf(stderr, "%s\n", E.what());
+    }
 }
 
 std::string TakeSettingsProblems() {

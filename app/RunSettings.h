@@ -32,6 +32,11 @@ const std::string& ClubSiteOverriddenBy();
 // settings are then unchanged.
 void SaveSettings(const TSettings& Settings);
 
+// Keeps Settings (a window's place, the zoom) for the next runs: the file is written at once when
+// they differ from what it holds. A file that cannot be written is said on the standard error
+// only: what the window remembers is no reason to stop the user. Nothing without a file.
+void RememberSettings(const TSettings& Settings);
+
 // The problems found in the file at the start, once: empty at every later call.
 std::string TakeSettingsProblems();
 

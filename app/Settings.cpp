@@ -12,9 +12,11 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "app/BaseUrls.h"
 #include "app/ProxyChoice.h"
+#include "app/SavedPlace.h"
 #include "app/WholeFile.h"
 #include "core/Exception.h"
 #include "core/Text.h"
@@ -25,20 +27,39 @@ namespace {
 constexpr std::streamsize MaxFileBytes = 64 * 1024;
 
 struct TKey {
+    const char* Section;
     const char* Name;
     std::string TSettings::*Value;
 };
 
 const TKey Keys[] = {
-    {"ListServer", &TSettings::ListServer},
-    {"ClubSite", &TSettings::ClubSite},
-    {"Proxy", &TSettings::Proxy},
+    {"[General]", "ListServer", &TSettings::ListServer},
+    {"[General]", "ClubSite", &TSettings::ClubSite},
+    {"[General]", "Proxy", &TSettings::Proxy},
+    {"[Windows]", "CodeBrowser", &TSettings::CodeBrowserPlace},
+    {"[Windows]", "News", &TSettings::NewsPlace},
+    {"[Windows]", "Zoom", &TSettings::Zoom},
 };
 
-const TKey* FindKey(const std::string& Name) {
+const TKey* FindKey(const std::string& Section, const std::string& Name) {
     for (const TKey& K : Keys)
-        if (Name == K.Name) return &K;
+        if (Section == K.Section && Name == K.Name) return &K;
     return nullptr;
+}
+
+// "A, B and C": the keys of Section, for the message on an unknown one.
+std::string KeysOf(const std::string& Section) {
+    std::vector<std::string> Names;
+    for (const TKey& K : Keys)
+        if (Section == K.Section) Names.push_back(K.Name);
+    std::string Text;
+    for (size_t I = 0; I < Names.size(); ++I)
+        Text += (I == 0 ? "" : I + 1 == Names.size() ? " and " : ", ") + Names[I];
+    return Text;
+}
+
+bool IsOurSection(const std::string& Section) {
+    return Section == "[General]" || Section == "[Windows]";
 }
 
 }  // namespace
@@ -64,6 +85,15 @@ std::string SettingsFilePath(const QProcessEnvironment& Environment) {
 }
 
 std::string SettingProblem(const std::string& Key, const std::string& Value) {
+    if (Key == "CodeBrowser" || Key == "News") {
+        if (Value.empty() || ParsePlace(Value)) return {};
+        return ShownInMessage(Value) + " is no window place (LEFT,TOP,WIDTH,HEIGHT[,maximised])";
+    }
+    if (Key == "Zoom") {
+        if (Value.empty() || ParseZoom(Value)) return {};
+        return ShownInMessage(Value) + " is no zoom (a whole number from " +
+               std::to_string(MinZoom) + " to " + std::to_string(MaxZoom) + ")";
+    }
     if (Key == "Proxy") {
         if (Value == "system" || Value == "none") return {};
         return ProxyUrlProblem(Value);
@@ -73,15 +103,24 @@ std::string SettingProblem(const std::string& Key, const std::string& Value) {
 }
 
 std::string SettingsText(const TSettings& Settings) {
-    std::string Text = "[General]\n";
-    for (const TKey& K : Keys) Text += std::string(K.Name) + "=" + Settings.*K.Value + "\n";
+    std::string Text;
+    for (const std::string Section : {"[General]", "[Windows]"}) {
+        std::string Lines;
+        bool Holds = Section == "[General]";  // the windows' section only once it remembers some
+        for (const TKey& K : Keys) {
+            if (Section != K.Section) continue;
+            Lines += std::string(K.Name) + "=" + Settings.*K.Value + "\n";
+            Holds = Holds || !(Settings.*K.Value).empty();
+        }
+        if (Holds) Text += Section + "\n" + Lines;
+    }
     return Text;
 }
 
 TSettings ReadSettingsText(const std::string& Text, const std::string& Name,
                            std::vector<std::string>& Problems) {
     TSettings Settings;
-    bool InGeneral = true;  // keys before any section are General's, as QSettings has them
+    std::string Section = "[General]";  // keys before any section are General's, as QSettings has them
     std::vector<int> SeenOn(std::size(Keys), 0);
     std::istringstream Lines(Text);
     std::string Line;
@@ -97,10 +136,10 @@ TSettings ReadSettingsText(const std::string& Text, const std::string& Name,
                 Problem(ShownInMessage(T.substr(0, 80)) + " is no section header");
                 continue;
             }
-            InGeneral = T == "[General]";
+            Section = T;
             continue;
         }
-        if (!InGeneral) continue;  // another program's section: not ours to judge
+        if (!IsOurSection(Section)) continue;  // another program's section: not ours to judge
         const size_t Equals = T.find('=');
         if (Equals == std::string::npos) {
             Problem(ShownInMessage(T.substr(0, 80)) + " is no setting (KEY=VALUE)");
@@ -108,9 +147,10 @@ TSettings ReadSettingsText(const std::string& Text, const std::string& Name,
         }
         const std::string Key = TrimBlanks(T.substr(0, Equals));
         const std::string Value = TrimBlanks(T.substr(Equals + 1));
-        const TKey* K = FindKey(Key);
+        const TKey* K = FindKey(Section, Key);
         if (!K) {
-            Problem("unknown key " + ShownInMessage(Key.substr(0, 80)) + " (the keys are ListServer, ClubSite and Proxy)");
+            Problem("unknown key " + ShownInMessage(Key.substr(0, 80)) + " (the keys are " +
+                    KeysOf(Section) + ")");
             continue;
         }
         int& Seen = SeenOn[static_cast<size_t>(K - Keys)];

@@ -1,9 +1,14 @@
 #pragma once
 // The settings kept between runs, in $XDG_CONFIG_HOME/kelvara/kelvara.conf (else
-// ~/.config/kelvara/kelvara.conf): an INI file with one section, [General], and three keys:
+// ~/.config/kelvara/kelvara.conf): an INI file of two sections.
+//   [General]
 //   ListServer=http://lists.example/   (a base URL; missing or empty: the built-in one)
 //   ClubSite=https://club.example/     (the same)
 //   Proxy=system                       (system, none, or http://[user[:password]@]host[:port]/)
+//   [Windows]                          (written only when it holds something)
+//   CodeBrowser=120,80,900,640         (a window's frame: left, top, width, height, and
+//   News=0,0,1024,768,maximised         ",maximised" when it was; missing or empty: centred)
+//   Zoom=2                             (the page's and the bulletin's zoom, -5 to 10; empty: 0)
 // The reader is our own and strict, so that a damaged line is reported with its line number
 // rather than quietly skipped; reader and writer share one table of keys.
 #include <QProcessEnvironment>
@@ -14,6 +19,9 @@ struct TSettings {
     std::string ListServer;  // empty: the built-in URL
     std::string ClubSite;
     std::string Proxy = "system";
+    std::string CodeBrowserPlace = {};  // empty: centred at its first size
+    std::string NewsPlace = {};
+    std::string Zoom = {};  // empty: 0
     bool operator==(const TSettings&) const = default;
 };
 
@@ -24,8 +32,8 @@ std::string ShownInMessage(const std::string& Value);
 // else HOME.
 std::string SettingsFilePath(const QProcessEnvironment& Environment);
 
-// What is wrong with Value for the key Key ("ListServer", "ClubSite", "Proxy"); empty when it can
-// be used. An empty server stands for the built-in one.
+// What is wrong with Value for the key Key ("ListServer", "ClubSite", "Proxy", "CodeBrowser",
+// "News", "Zoom"); empty when it can be used. An empty value stands for the built-in one.
 std::string SettingProblem(const std::string& Key, const std::string& Value);
 
 // The file's text for Settings.

@@ -205,7 +205,7 @@ void TGradButton::Paint(QPainter& Canvas) {
     Canvas.setBackgroundMode(Qt::TransparentMode);
     Canvas.setPen(ToQColor(FFontColor));
     Canvas.drawText(QPoint(X + Shift, Y + Shift + Metrics.ascent()), Text);
-    if (hasFocus()) {
+    if (FocusMarked()) {
         // Inside the bevel, in the caption's colour, which the gradient is made to carry.
         const int Inset = B + FBevelWidth + 1;
         Canvas.setPen(QPen(ToQColor(FFontColor), 1, Qt::DotLine));
@@ -315,8 +315,17 @@ void TGradButton::keyReleaseEvent(QKeyEvent* E) {
     });
 }
 
+bool TGradButton::FocusMarked() const {
+    return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+// A focus the keyboard gave shows the window's focus marks from now on.
 void TGradButton::focusInEvent(QFocusEvent* E) {
     QWidget::focusInEvent(E);
+    const Qt::FocusReason Reason = E->reason();
+    if (Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason ||
+        Reason == Qt::ShortcutFocusReason)
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
     update();
 }
 

@@ -14,8 +14,9 @@ class QPainter;
 // one-colour-per-side bevel, with the caption centred on top. It is pressed while the left button
 // is held over it and clicks on a release inside it. The keyboard reaches it with Tab (a mouse
 // click leaves the focus where it is, as a speed button's does); Space clicks on its release,
-// Enter at once. A dotted focus mark shows only while it holds the focus, so that it otherwise
-// looks exactly as drawn. Assistive technology sees a button named by its caption.
+// Enter at once. A dotted focus mark shows only while it holds the focus and the keyboard has been
+// used in its window (Qt::WA_KeyboardFocusChange, as Windows hides focus marks until then), so
+// that it otherwise looks exactly as drawn. Assistive technology sees a button named by its caption.
 class TGradButton : public QWidget, public TObject {
 public:
     explicit TGradButton(QWidget* Parent = nullptr);
@@ -42,6 +43,8 @@ public:
     void SetFontColor(TColor Value);
 
     bool Pressed() const { return FPressed; }
+    // Whether the focus mark is drawn now.
+    bool FocusMarked() const;
 
     // Fires OnClick whatever Enabled is: windows call it directly for their own reasons.
     void Click();

@@ -115,7 +115,9 @@ TEST_F(CodeBrowser, LayoutAsDesigned) {
     TGameCode_Form F;
     EXPECT_EQ(F.size(), QSize(461, 280));
     EXPECT_TRUE(F.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(F.windowFlags() & Qt::WindowMaximizeButtonHint);
+    // It grows, but never below the size it was designed with.
+    EXPECT_TRUE(F.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(F.minimumSize(), QSize(461, 280));
     const struct {
         QWidget* W;
         QRect Place;

@@ -3,12 +3,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include "Modal.h"
 #include "ServedFixture.h"
 #include "app/About.h"
+#include "app/FindInPage.h"
 #include "app/GameCode.h"
 #include "app/ImageButton.h"
 #include "app/ListBox.h"
@@ -66,47 +68,92 @@ protected:
 
 // The whole round trip of the code browser, from the list to a page and back, with keys only.
 TEST_F(Keyboard, CodeBrowserRoundTripWithoutAMouse) {
+    auto* F = new TGameCode_Form;  // closed by Escape at the end, then deleted here
+    std::unique_ptr<TGameCode_Form> Owner(F);
+    F->ConsoleIndex = 1;
+    ShowActive(*F);
+    // The first button that can act has the focus, its mark hidden until a key is pressed.
+    ASSERT_EQ(Name(*F), "List");
+    EXPECT_FALSE(F->List_Button->FocusMarked());
+    EXPECT_FALSE(F->testAttribute(Qt::WA_KeyboardFocusChange));
+
+    Key(*F, Qt::Key_Space);
+    ASSERT_EQ(F->ListBox1->count(), 3);
+    EXPECT_TRUE(F->testAttribute(Qt::WA_KeyboardFocusChange));
+    // The button went disabled under the focus; the list has it now.
+    ASSERT_EQ(Name(*F), "ListBox");
+    Key(*F, Qt::Key_Down);
+    EXPECT_EQ(F->ListBox1->ItemIndex(), 1);
+
+    // Enter on the list opens the page; each way back leads to the list with the page kept.
+    const Qt::Key Enters[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Return};
+    const struct {
+        Qt::Key Back;
+        Qt::KeyboardModifiers Modifiers;
+    } Backs[] = {{Qt::Key_Escape, {}}, {Qt::Key_Left, Qt::AltModifier}, {Qt::Key_Backspace, {}}};
+    for (int I = 0; I < 3; ++I) {
+        Key(*F, Enters[I]);
+        ASSERT_EQ(F->Memo1->toPlainText(), " Sums codes ");
+        ASSERT_EQ(Name(*F), "Memo");
+        Key(*F, Backs[I].Back, Backs[I].Modifiers);
+        EXPECT_TRUE(F->Return_Button->isHidden()) << I;
+        EXPECT_EQ(Name(*F), "ListBox") << I;
+        EXPECT_EQ(F->Memo1->toPlainText(), " Sums codes ") << I;
+        EXPECT_TRUE(F->isVisible()) << I;
+    }
+
+    Key(*F, Qt::Key_Tab);
+    ASSERT_EQ(Name(*F), "View");
+    EXPECT_TRUE(F->View_Button->FocusMarked());
+    Key(*F, Qt::Key_Return);
+    EXPECT_EQ(F->Memo1->toPlainText(), " Sums codes ");
+    EXPECT_EQ(Name(*F), "Memo");
+
+    // Tab passes the list behind the page by, and the page does not take the Tab as text.
+    Key(*F, Qt::Key_Tab);
+    ASSERT_EQ(Name(*F), "Return");
+    Key(*F, Qt::Key_Tab);
+    EXPECT_EQ(Name(*F), "Memo");
+    EXPECT_EQ(F->Memo1->toPlainText(), " Sums codes ");
+    Key(*F, Qt::Key_Tab);
+    ASSERT_EQ(Name(*F), "Return");
+    Key(*F, Qt::Key_Space);
+    EXPECT_TRUE(F->Return_Button->isHidden());
+    EXPECT_EQ(Name(*F), "View");
+
+    // Shift+Tab walks back to the list, and on round to View.
+    Key(*F, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Name(*F), "ListBox");
+    Key(*F, Qt::Key_Up);
+    EXPECT_EQ(F->ListBox1->ItemIndex(), 0);
+    Key(*F, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(Name(*F), "View");
+    Key(*F, Qt::Key_Enter);
+    EXPECT_EQ(F->Memo1->toPlainText(), " Racer codes ");
+
+    // Escape on the page goes back; Escape on the list, no filter set, closes the window.
+    Key(*F, Qt::Key_Escape);
+    ASSERT_TRUE(F->Return_Button->isHidden());
+    F->ListBox1->setFocus();
+    Key(*F, Qt::Key_Escape);
+    EXPECT_FALSE(F->isVisible());
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// Backspace in the find field edits the field; the page stays.
+TEST_F(Keyboard, BackspaceInTheFindFieldStaysThere) {
     TGameCode_Form F;
     F.ConsoleIndex = 1;
     ShowActive(F);
-    EXPECT_FALSE(AnyButtonFocused(F));  // as before the buttons took the focus
-
-    Key(F, Qt::Key_Tab);
-    ASSERT_EQ(Name(F), "List");
     Key(F, Qt::Key_Space);
-    ASSERT_EQ(F.ListBox1->count(), 3);
-    // The button went disabled under the focus; the list has it now.
-    ASSERT_EQ(Name(F), "ListBox");
-    Key(F, Qt::Key_Down);
-    EXPECT_EQ(F.ListBox1->ItemIndex(), 1);
-    Key(F, Qt::Key_Tab);
-    ASSERT_EQ(Name(F), "View");
     Key(F, Qt::Key_Return);
-    EXPECT_EQ(F.Memo1->toPlainText(), " Sums codes ");
-    EXPECT_EQ(Name(F), "Memo");
-
-    // Tab passes the list behind the page by, and the page does not take the Tab as text.
-    Key(F, Qt::Key_Tab);
-    ASSERT_EQ(Name(F), "Return");
-    Key(F, Qt::Key_Tab);
-    EXPECT_EQ(Name(F), "Memo");
-    EXPECT_EQ(F.Memo1->toPlainText(), " Sums codes ");
-    Key(F, Qt::Key_Tab);
-    ASSERT_EQ(Name(F), "Return");
-    Key(F, Qt::Key_Space);
-    EXPECT_TRUE(F.Return_Button->isHidden());
-    EXPECT_EQ(Name(F), "View");
-
-    // Shift+Tab walks back to the list, and on round to View.
-    Key(F, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(Name(F), "ListBox");
-    Key(F, Qt::Key_Up);
-    EXPECT_EQ(F.ListBox1->ItemIndex(), 0);
-    Key(F, Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(Name(F), "View");
-    Key(F, Qt::Key_Enter);
-    EXPECT_EQ(F.Memo1->toPlainText(), " Racer codes ");
-    EXPECT_TRUE(ErrorTexts().empty());
+    ASSERT_EQ(Name(F), "Memo");
+    Key(F, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(Focus(), F.Find->Field());
+    QTest::keyClicks(F.Find->Field(), "ac");
+    Key(F, Qt::Key_Backspace);
+    EXPECT_EQ(F.Find->Field()->text(), "a");
+    EXPECT_FALSE(F.Return_Button->isHidden());
 }
 
 // Space clicks on its release and shows the button pressed while held; a disabled button takes
@@ -144,10 +191,10 @@ TEST_F(Keyboard, SpaceAndEnterClickTheFocusedButtonOnly) {
 TEST_F(Keyboard, NewsFromTheKeyboard) {
     TNewsForm F;
     ShowActive(F);
-    EXPECT_FALSE(AnyButtonFocused(F));
-    Key(F, Qt::Key_Tab);
+    // "Get News" has the focus, unmarked until a key is pressed.
     ASSERT_EQ(Focus(), F.Return_Button);
-    Key(F, Qt::Key_Space);
+    EXPECT_FALSE(F.Return_Button->FocusMarked());
+    Key(F, Qt::Key_Return);
     EXPECT_EQ(F.RichEdit1->toPlainText(), "Club news");
     // The button went disabled under the focus; the bulletin has it now, and Tab goes round.
     EXPECT_EQ(Focus(), F.RichEdit1);

@@ -136,6 +136,12 @@ void Shoot() {
         },
         [&] { Main.Downloads.Cancel(); });
     SetBaseUrlsForTesting(ListUrl, ClubUrl);
+
+    // Grown large, a page shown: the page takes the room, the buttons keep to their edges.
+    Codes.resize(1000, 700);
+    Codes.ListBox1->setCurrentRow(2);
+    Codes.View_ButtonClick();
+    Save(Codes, "code-browser-maximised.png");
     Codes.hide();
 
     TNewsForm& News = *CreateOwnedByApplication(NewsForm);
