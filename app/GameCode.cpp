@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <set>
 
 #include "app/BaseUrls.h"
 #include "app/Consoles.h"
 #include "app/DocumentDownloads.h"
 #include "app/FindInPage.h"
+#include "app/ListPages.h"
 #include "app/ListBox.h"
 #include "app/MainForm.h"
 #include "app/SaveAllPages.h"
@@ -215,8 +215,16 @@ void TGameCode_Form::List_ButtonClick() {
     ShowOfflineNote();
 }
 
-std::string TGameCode_Form::PageUrl(const std::string& File) {
-    return ClubSiteBaseUrl() + LowerCase(ConsoleCode) + "/" + File;
+std::string TGameCode_Form::PageUrl(const std::string& File) const {
+    return CodePageUrl(ConsoleCode, File);
+}
+
+std::vector<std::string> TGameCode_Form::RowNames() const {
+    std::vector<std::string> Names;
+    Names.reserve(size_t(ListBox1->count()));
+    for (int Row = 0; Row < ListBox1->count(); ++Row)
+        Names.push_back(ListBox1->Text(Row).toStdString());
+    return Names;
 }
 
 void TGameCode_Form::ShowOfflineNote() {
@@ -269,13 +277,7 @@ void TGameCode_Form::SaveAllPagesClick() {
         SetStatusText(*StatusBar1, "Working offline: pages cannot be saved");
         return;
     }
-    std::vector<TPageToSave> Pages;
-    std::set<std::string> Seen;
-    for (int Row = 0; Row < ListBox1->count() && Row + 1 < GameFiles->Count(); ++Row) {
-        const std::string& File = GameFiles->Get(Row + 1);
-        if (UpperCase(File) == "NONE" || !Seen.insert(File).second) continue;
-        Pages.push_back({ListBox1->Text(Row).toStdString(), PageUrl(File)});
-    }
+    const std::vector<TPageToSave> Pages = ListPages(ConsoleCode, *GameFiles, RowNames());
     const bool ViewEnabled = View_Button->isEnabled();
     View_Button->setEnabled(false);
     struct TEnableAgain {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ModalWindow.h"
 
@@ -64,7 +65,9 @@ private:
     QLabel* CurrentPicture() const;
     void FitToClientArea();
     // The club site's address of a game's page, from its file name in the list.
-    static std::string PageUrl(const std::string& File);
+    std::string PageUrl(const std::string& File) const;
+    // The list's rows as it shows them.
+    std::vector<std::string> RowNames() const;
     // Says in the status bar when the last list or page came from an offline copy.
     void ShowOfflineNote();
 };
