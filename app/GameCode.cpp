@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <set>
 
 #include "app/BaseUrls.h"
 #include "app/Consoles.h"
 #include "app/DocumentDownloads.h"
 #include "app/FindInPage.h"
-#include "app/ListPages.h"
 #include "app/ListBox.h"
 #include "app/MainForm.h"
 #include "app/SaveAllPages.h"
@@ -215,16 +215,8 @@ void TGameCode_Form::List_ButtonClick() {
     ShowOfflineNote();
 }
 
-std::string TGameCode_Form::PageUrl(const std::string& File) const {
-    return CodePageUrl(ConsoleCode, File);
-}
-
-std::vector<std::string> TGameCode_Form::RowNames() const {
-    std::vector<std::string> Names;
-    Names.reserve(size_t(ListBox1->count()));
-    for (int Row = 0; Row < ListBox1->count(); ++Row)
-        Names.push_back(ListBox1->Text(Row).toStdString());
-    return Names;
+std::string TGameCode_Form::PageUrl(const std::string& File) {
+    return ClubSiteBaseUrl() + LowerCase(ConsoleCode) + "/" + File;
 }
 
 void TGameCode_Form::ShowOfflineNote() {
@@ -277,7 +269,13 @@ void TGameCode_Form::SaveAllPagesClick() {
         SetStatusText(*StatusBar1, "Working offline: pages cannot be saved");
         return;
     }
-    const std::vector<TPageToSave> Pages = ListPages(ConsoleCode, *GameFiles, RowNames());
+    std::vector<TPageToSave> Pages;
+    std::set<std::string> Seen;
+    for (int Row = 0; Row < ListBox1->count() && Row + 1 < GameFiles->Count(); ++Row) {
+        const std::string& File = GameFiles->Get(Row + 1);
+        if (UpperCase(File) == "NONE" || !Seen.insert(File).second) continue;
+        Pages.push_back({ListBox1->Text(Row).toStdString(), PageUrl(File)});
+    }
     const bool ViewEnabled = View_Button->isEnabled();
     View_Button->setEnabled(false);
     struct TEnableAgain {

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/ModalWindow.h"
 
@@ -65,9 +64,7 @@ private:
     QLabel* CurrentPicture() const;
     void FitToClientArea();
     // The club site's address of a game's page, from its file name in the list.
-    std::string PageUrl(const std::string& File) const;
-    // The list's rows as it shows them.
-    std::vector<std::string> RowNames() const;
+    static std::string PageUrl(const std::string& File);
     // Says in the status bar when the last list or page came from an offline copy.
     void ShowOfflineNote();
 };
