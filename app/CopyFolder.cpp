@@ -1,34 +1,10 @@
 #include "app/CopyFolder.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <system_error>
-#include <utility>
-
-std::string SystemReason(int Error) {
-    return std::generic_category().message(Error);
-}
-
-TFd::~TFd() {
-    if (FFd >= 0) close(FFd);
-}
-
-TFd& TFd::operator=(TFd&& Other) noexcept {
-    if (this != &Other) {
-        if (FFd >= 0) close(FFd);
-        FFd = Other.Release();
-    }
-    return *this;
-}
-
-int TFd::Release() {
-    return std::exchange(FFd, -1);
-}
 
 namespace {
 
@@ -45,35 +21,6 @@ int MakeFolders(const std::string& Path) {
         if (mkdir(Part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
         if (End == std::string::npos) return 0;
     }
-}
-
-// A name of our own beside the copy, never one that exists already.
-std::string TemporaryName(const std::string& Name) {
-    unsigned long long Random = 0;
-    if (getrandom(&Random, sizeof Random, 0) != sizeof Random)
-        Random ^= static_cast<unsigned long long>(getpid()) << 20 ^ uintptr_t(&Random);
-    char Hex[17];
-    std::snprintf(Hex, sizeof Hex, "%016llx", Random);
-    return "." + Name + "." + Hex + ".tmp";
-}
-
-bool WriteAll(int Fd, std::string_view Data) {
-    while (!Data.empty()) {
-        const ssize_t Written = write(Fd, Data.data(), Data.size());
-        if (Written < 0 && errno == EINTR) continue;
-        if (Written <= 0) {
-            if (Written == 0) errno = EIO;
-            return false;
-        }
-        Data.remove_prefix(size_t(Written));
-    }
-    return true;
-}
-
-// Errors after which no other copy could be written either: the folder's file system is full or
-// read-only.
-bool FailsEveryCopy(int Error) {
-    return Error == ENOSPC || Error == EDQUOT || Error == EROFS;
 }
 
 }  // namespace
@@ -147,28 +94,12 @@ TCopyWriteError TCopyFolder::WriteError(TCopyWriteError::TScope Scope, const std
 
 TCopyWriteError TCopyFolder::Replace(const std::string& Name, std::string_view Data) const {
     if (!Open()) return {TCopyWriteError::EveryCopy, FRefusal};
-    std::string Temporary;
-    TFd File;
-    for (int Try = 0; Try < 8 && !File.Valid(); ++Try) {
-        Temporary = TemporaryName(Name);
-        File = TFd(openat(FDir.Get(), Temporary.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!File.Valid() && errno != EEXIST) break;
-    }
-    if (!File.Valid())
+    const TWholeFileWrite Write = WriteWholeFile(FDir.Get(), Name, Data, 0600);
+    if (!Write.Error) return {};
+    if (!Write.Created || FailsEveryFile(Write.Error))
         return WriteError(TCopyWriteError::EveryCopy, "Cannot write offline copies in " + FPath,
-                          errno);
-    // Written to the disk before the rename, so that a crash leaves the old copy or the new one.
-    const bool Written =
-        WriteAll(File.Get(), Data) && fdatasync(File.Get()) == 0 && close(File.Release()) == 0;
-    if (Written && renameat(FDir.Get(), Temporary.c_str(), FDir.Get(), Name.c_str()) == 0)
-        return {};
-    const int Error = errno;
-    Remove(Temporary);
-    if (FailsEveryCopy(Error))
-        return WriteError(TCopyWriteError::EveryCopy, "Cannot write offline copies in " + FPath,
-                          Error);
-    return WriteError(TCopyWriteError::ThisCopy, "Cannot write the offline copy", Error);
+                          Write.Error);
+    return WriteError(TCopyWriteError::ThisCopy, "Cannot write the offline copy", Write.Error);
 }
 
 void TCopyFolder::Remove(const std::string& Name) const {

@@ -10,23 +10,7 @@
 #include <string>
 #include <string_view>
 
-// A file descriptor, closed with its owner.
-class TFd {
-public:
-    TFd() = default;
-    explicit TFd(int Fd) : FFd(Fd) {}
-    ~TFd();
-    TFd(TFd&& Other) noexcept : FFd(Other.Release()) {}
-    TFd& operator=(TFd&& Other) noexcept;
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return FFd; }
-    bool Valid() const { return FFd >= 0; }
-    int Release();
-
-private:
-    int FFd = -1;
-};
+#include "app/WholeFile.h"
 
 // Why a copy could not be written, and whether any other copy could be.
 struct TCopyWriteError {
@@ -79,6 +63,3 @@ private:
     bool FMissing = false;
     std::string FRefusal;
 };
-
-// The system's words for an error number: "No space left on device".
-std::string SystemReason(int Error);

@@ -35,10 +35,13 @@ std::string ProgressText(const std::string& DocName, int64_t Received, int64_t L
 }
 
 TDownloadProgress::TDownloadProgress(QStatusBar* Status, std::string DocName)
-    : FStatus(Status), FDocName(std::move(DocName)) {
+    : FStatus(Status),
+      FDocName(std::move(DocName)),
+      FCursor(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
     // The busy cursor, not the wait cursor: the window still takes input, Escape and the close
     // box cancel.
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    // Without a display (the command line's export) there is no cursor to change.
+    if (FCursor) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     FLater.setSingleShot(true);
     FLater.callOnTimeout([this] { Show(); });
     Show();
@@ -46,7 +49,7 @@ TDownloadProgress::TDownloadProgress(QStatusBar* Status, std::string DocName)
 
 TDownloadProgress::~TDownloadProgress() {
     if (FStatus) SetStatusText(*FStatus, {});
-    QGuiApplication::restoreOverrideCursor();
+    if (FCursor) QGuiApplication::restoreOverrideCursor();
 }
 
 void TDownloadProgress::Received(int64_t Count, int64_t Length) {

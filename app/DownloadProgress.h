@@ -34,6 +34,7 @@ private:
 
     QPointer<QStatusBar> FStatus;
     std::string FDocName;
+    bool FCursor;  // a display's application object is there to show the busy cursor
     int64_t FCount = 0;
     int64_t FLength = -1;
     QElapsedTimer FSinceShown;

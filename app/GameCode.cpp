@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <set>
 
 #include "app/BaseUrls.h"
 #include "app/Consoles.h"
 #include "app/DocumentDownloads.h"
 #include "app/FindInPage.h"
 #include "app/ListBox.h"
+#include "app/ListPages.h"
 #include "app/MainForm.h"
 #include "app/SaveAllPages.h"
 #include "app/StatusBar.h"
@@ -216,7 +216,7 @@ void TGameCode_Form::List_ButtonClick() {
 }
 
 std::string TGameCode_Form::PageUrl(const std::string& File) {
-    return ClubSiteBaseUrl() + LowerCase(ConsoleCode) + "/" + File;
+    return CodePageUrl(ConsoleCode, File);
 }
 
 void TGameCode_Form::ShowOfflineNote() {
@@ -269,13 +269,9 @@ void TGameCode_Form::SaveAllPagesClick() {
         SetStatusText(*StatusBar1, "Working offline: pages cannot be saved");
         return;
     }
-    std::vector<TPageToSave> Pages;
-    std::set<std::string> Seen;
-    for (int Row = 0; Row < ListBox1->count() && Row + 1 < GameFiles->Count(); ++Row) {
-        const std::string& File = GameFiles->Get(Row + 1);
-        if (UpperCase(File) == "NONE" || !Seen.insert(File).second) continue;
-        Pages.push_back({ListBox1->Text(Row).toStdString(), PageUrl(File)});
-    }
+    QStringList Names;
+    for (int Row = 0; Row < ListBox1->count(); ++Row) Names << ListBox1->Text(Row);
+    const std::vector<TPageToSave> Pages = PagesOfList(Names, *GameFiles, ConsoleCode);
     const bool ViewEnabled = View_Button->isEnabled();
     View_Button->setEnabled(false);
     struct TEnableAgain {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <optional>
 
 #include "app/DocumentDownloads.h"
 #include "app/StatusBar.h"
@@ -13,9 +14,6 @@ namespace {
 void Say(QStatusBar* Status, const std::string& Text) {
     if (Status) SetStatusText(*Status, QString::fromStdString(Text));
 }
-}  // namespace
-
-namespace {
 
 // Counts one page's outcome into Result; false when the run must stop there.
 bool Count(TSaveAllResult& Result, const TPageToSave& Page, std::exception_ptr Failure,
@@ -26,6 +24,10 @@ bool Count(TSaveAllResult& Result, const TPageToSave& Page, std::exception_ptr F
     }
     try {
         std::rethrow_exception(Failure);
+    } catch (const EStopPages& E) {
+        Result.Failed.push_back(Page.Name + " (" + E.what() + ")");
+        Result.Stopped = E.what();
+        return false;
     } catch (const ECopyNotKept& E) {
         // Downloaded but not kept: no page counts as saved that cannot be read offline.
         Result.Failed.push_back(Page.Name + " (" + E.what() + ")");
@@ -43,34 +45,85 @@ bool Count(TSaveAllResult& Result, const TPageToSave& Page, std::exception_ptr F
     return true;
 }
 
-std::string Progress(const TSaveAllResult& Result) {
-    const int Done = Result.Saved + static_cast<int>(Result.Failed.size());
-    return "Saving pages for offline reading: " + std::to_string(std::min(Done + 1, Result.Total)) +
-           " of " + std::to_string(Result.Total);
+int Done(const TSaveAllResult& Result) {
+    return Result.Saved + static_cast<int>(Result.Failed.size());
+}
+
+std::string Progress(const TPageRun& Run, const TSaveAllResult& Result) {
+    return Run.Doing + ": " + std::to_string(std::min(Done(Result) + 1, Result.Total)) + " of " +
+           std::to_string(Result.Total);
+}
+
+// Hands the page's bytes, from its copy, to Run; what that raises is the page's failure.
+std::exception_ptr HandOver(TDocumentDownloads& Downloads, const TPageRun& Run, size_t Index,
+                            const std::string& Url) {
+    if (!Run.OnCurrent) return nullptr;
+    try {
+        const std::optional<TOfflineCopy> Copy =
+            Downloads.Copies() ? Downloads.Copies()->Find(Url) : std::nullopt;
+        if (!Copy) throw Exception("The offline copy cannot be read back");
+        Run.OnCurrent(Index, Copy->Body);
+    } catch (const EDownloadCancelled&) {
+        throw;
+    } catch (const Exception&) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+// Offline, nothing is refreshed: each page is read from its copy, or fails for the want of one.
+void ReadCopies(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
+                const TPageRun& Run, const std::function<bool(size_t, std::exception_ptr)>& Heard) {
+    for (size_t Index = 0; Index < Pages.size(); ++Index) {
+        std::exception_ptr Failure;
+        try {
+            const std::string Page = Downloads.FetchBytes(Pages[Index].Url);
+            if (Run.OnCurrent) Run.OnCurrent(Index, Page);
+        } catch (const EDownloadCancelled&) {
+            throw;
+        } catch (const Exception&) {
+            Failure = std::current_exception();
+        }
+        if (!Heard(Index, Failure)) return;
+    }
 }
 
 }  // namespace
 
-TSaveAllResult SaveAllPages(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
-                            QStatusBar* Status) {
+TSaveAllResult RunOverPages(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
+                            QStatusBar* Status, const TPageRun& Run) {
     TSaveAllResult Result;
     Result.Total = static_cast<int>(Pages.size());
     std::vector<std::string> Urls;
     for (const TPageToSave& Page : Pages) Urls.push_back(Page.Url);
-    Say(Status, Progress(Result));
+    Say(Status, Progress(Run, Result));
+    const auto Heard = [&](size_t Index, std::exception_ptr Failure, bool ServerAnswered) {
+        const bool More = Count(Result, Pages[Index], Failure, ServerAnswered);
+        if (More && Index + 1 < Pages.size()) Say(Status, Progress(Run, Result));
+        return More;
+    };
     try {
-        Downloads.RefreshAll(Urls, [&](size_t Index, std::exception_ptr Failure,
-                                       bool ServerAnswered) {
-            const bool More = Count(Result, Pages[Index], Failure, ServerAnswered);
-            if (More && Index + 1 < Pages.size()) Say(Status, Progress(Result));
-            return More;
-        });
+        if (Downloads.Offline())
+            ReadCopies(Downloads, Pages, Run, [&](size_t Index, std::exception_ptr Failure) {
+                return Heard(Index, Failure, true);
+            });
+        else
+            Downloads.RefreshAll(Urls, [&](size_t Index, std::exception_ptr Failure,
+                                           bool ServerAnswered) {
+                if (!Failure) Failure = HandOver(Downloads, Run, Index, Urls[Index]);
+                return Heard(Index, Failure, ServerAnswered);
+            });
     } catch (const EDownloadCancelled&) {
-        const int Done = Result.Saved + static_cast<int>(Result.Failed.size());
-        Say(Status, "Saving cancelled after " + std::to_string(Done) + " of " +
+        Say(Status, Run.Stopped + " after " + std::to_string(Done(Result)) + " of " +
                         std::to_string(Result.Total) + " pages");
         throw;
     }
+    return Result;
+}
+
+TSaveAllResult SaveAllPages(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
+                            QStatusBar* Status) {
+    const TSaveAllResult Result = RunOverPages(Downloads, Pages, Status, TPageRun());
     Say(Status, SaveAllSummary(Result));
     return Result;
 }

@@ -2,8 +2,12 @@
 // Saving a whole console's code pages for offline reading, a few requests at a time
 // (TPageFetchPool::Connections, as browsers hold to a server) so that the club's small servers
 // are spared, each a conditional request when a copy is held already.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "core/Exception.h"
 
 class QStatusBar;
 class TDocumentDownloads;
@@ -19,16 +23,37 @@ struct TSaveAllResult {
     std::vector<std::string> Failed;   // "Name (why)", in list order
     std::string Unreachable;           // why the run stopped early, when the server went silent
     std::string CannotKeep;            // why the run stopped early, when no copy can be written
+    std::string Stopped;               // why TPageRun::OnCurrent stopped the run (EStopPages)
 };
 
-// Brings the copy of every page up to date through Downloads, showing "Saving pages for offline
-// reading: 12 of 340" in Status. A page that fails (its download, or writing its copy) is counted
-// and the run goes on; when the server cannot be reached at all, or no copy can be written at all
-// (the folder cannot be made or written, the disk is full), the run stops there, rather than
-// fetch every page in turn for nothing. Status
-// ends with SaveAllSummary. Pages are counted, and their copies made, in list order. Raises
+// Raised by TPageRun::OnCurrent when no later page could be handled either: the page fails with
+// it, and the run ends there.
+class EStopPages : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// What a run over a list's pages says, and what it does with each page beside keeping its copy.
+struct TPageRun {
+    std::string Doing = "Saving pages for offline reading";  // "Doing: 12 of 340"
+    std::string Stopped = "Saving cancelled";                 // "Stopped after 3 of 340 pages"
+    // Hears each page, in list order, once its copy is current, with the page's bytes read from
+    // that copy. An Exception it raises counts the page as failed, with its message as the reason.
+    std::function<void(size_t Index, const std::string& Page)> OnCurrent;
+};
+
+// Brings the copy of every page up to date through Downloads (a page held and current is not
+// fetched again; offline, the copies alone are read), showing "Doing: 12 of 340" in Status. A
+// page that fails (its download, writing its copy, or Run.OnCurrent) is counted and the run goes
+// on; when the server cannot be reached at all, or no copy can be written at all (the folder
+// cannot be made or written, the disk is full), the run stops there, rather than fetch every page
+// in turn for nothing. Pages are counted, and their copies made, in list order. Raises
 // EDownloadCancelled when Cancel ended it, Status then saying how far it came; no copy is left of
 // the pages that were downloading.
+TSaveAllResult RunOverPages(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
+                            QStatusBar* Status, const TPageRun& Run);
+
+// RunOverPages for Save All Pages for Offline Reading; Status ends with SaveAllSummary.
 TSaveAllResult SaveAllPages(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
                             QStatusBar* Status);
 

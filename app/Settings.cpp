@@ -15,6 +15,7 @@
 
 #include "app/BaseUrls.h"
 #include "app/ProxyChoice.h"
+#include "app/WholeFile.h"
 #include "core/Exception.h"
 #include "core/Text.h"
 
@@ -38,10 +39,6 @@ const TKey* FindKey(const std::string& Name) {
     for (const TKey& K : Keys)
         if (Name == K.Name) return &K;
     return nullptr;
-}
-
-std::string SystemReason(int Error) {
-    return std::strerror(Error);
 }
 
 }  // namespace
@@ -158,19 +155,11 @@ void WriteSettingsFile(const std::string& Path, const TSettings& Settings) {
     };
     const QString Folder = QFileInfo(QString::fromStdString(Path)).path();
     if (!QDir().mkpath(Folder)) Fail("cannot make the folder " + Folder.toStdString());
-    std::string Temporary = Path + ".XXXXXX";
-    const int Fd = mkstemp(Temporary.data());  // a new file, owner-only, never an existing link
-    if (Fd < 0) Fail(SystemReason(errno));
-    const std::string Text = SettingsText(Settings);
-    std::string Why;
-    errno = 0;
-    if (write(Fd, Text.data(), Text.size()) != static_cast<ssize_t>(Text.size()))
-        Why = errno ? SystemReason(errno) : "the write was cut short";
-    else if (fsync(Fd) != 0)
-        Why = SystemReason(errno);
-    if (close(Fd) != 0 && Why.empty()) Why = SystemReason(errno);
-    if (Why.empty() && rename(Temporary.c_str(), Path.c_str()) != 0) Why = SystemReason(errno);
-    if (Why.empty()) return;
-    unlink(Temporary.c_str());
-    Fail(Why);
+    const TFd Dir(open(Folder.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!Dir.Valid()) Fail(SystemReason(errno));
+    // Owner-only: the file may hold the proxy's password.
+    const TWholeFileWrite Write = WriteWholeFile(
+        Dir.Get(), QFileInfo(QString::fromStdString(Path)).fileName().toStdString(),
+        SettingsText(Settings), 0600);
+    if (Write.Error) Fail(SystemReason(Write.Error));
 }

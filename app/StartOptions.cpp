@@ -3,13 +3,16 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <cstdio>
+#include <optional>
 
 #include "app/BaseUrls.h"
+#include "app/Consoles.h"
 #include "app/RunSettings.h"
 #include "app/Settings.h"
 
 namespace {
 bool Offline = false;
+TStartOptions Export;
 
 // The options QGuiApplication and QApplication take from the command line themselves.
 const char* const ToolkitOptionsWithValue[] = {
@@ -43,6 +46,59 @@ TStartOptions Refused(const std::string& Program, const std::string& Why) {
     Result.Error = Program + ": " + Why + "\n";
     return Result;
 }
+
+// The export options, as --help lists them.
+struct TExportOptions {
+    QCommandLineOption Console{"console",
+                               "With --export: the console whose codes are exported: gb, n64, "
+                               "psx or sat.",
+                               "console"};
+    QCommandLineOption Format{"export",
+                              "Exports the codes of the console's games as cheat files, one per "
+                              "game, without opening a window, and ends: retroarch, duckstation "
+                              "(Playstation only) or text.",
+                              "format"};
+    QCommandLineOption To{"to", "With --export: the folder the files are written into.",
+                          "folder"};
+    QCommandLineOption Game{"game",
+                            "With --export: only the game of this name in the list (letter case "
+                            "ignored); may be given several times.",
+                            "name"};
+};
+
+// Why the export options cannot be used together, or empty; fills Result when they can.
+std::string ReadExport(const QCommandLineParser& Parser, const TExportOptions& Options,
+                       TStartOptions& Result) {
+    const bool Asked = Parser.isSet(Options.Format);
+    for (const QCommandLineOption* Option : {&Options.Console, &Options.To, &Options.Game})
+        if (!Asked && Parser.isSet(*Option))
+            return "--" + Option->names()[0].toStdString() + " needs --export";
+    if (!Asked) return {};
+    if (!Parser.isSet(Options.Console)) return "--export needs --console (gb, n64, psx or sat)";
+    if (!Parser.isSet(Options.To) || Parser.value(Options.To).isEmpty())
+        return "--export needs --to and a folder";
+    const std::string Console = Parser.value(Options.Console).toLower().toStdString();
+    const TConsole* Found = nullptr;
+    for (const TConsole& C : Consoles)
+        if (QString(C.Code).toLower().toStdString() == Console) Found = &C;
+    if (!Found)
+        return "--console: " + Shown(Parser.value(Options.Console)) +
+               " is no console (gb, n64, psx or sat)";
+    const std::optional<TCheatFormat> Format =
+        CheatFormatNamed(Parser.value(Options.Format).toLower().toStdString());
+    if (!Format)
+        return "--export: " + Shown(Parser.value(Options.Format)) +
+               " is no format (retroarch, duckstation or text)";
+    Result.ConsoleIndex = static_cast<uint8_t>(Found - Consoles);
+    if (!CheatFormatFits(*Format, static_cast<TCodeGrammar>(Result.ConsoleIndex)))
+        return "--export " + Parser.value(Options.Format).toStdString() +
+               " holds no codes of the " + Found->Name;
+    Result.Export = true;
+    Result.Format = *Format;
+    Result.ExportTo = Parser.value(Options.To).toStdString();
+    for (const QString& Game : Parser.values(Options.Game)) Result.Games.push_back(Game.toStdString());
+    return {};
+}
 }  // namespace
 
 TStartOptions ReadStartOptions(const QStringList& Arguments,
@@ -65,6 +121,10 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
     Parser.addOption(Help);
     Parser.addOption(Version);
     Parser.addOption(Offline);
+    const TExportOptions Exports;
+    for (const QCommandLineOption* Option :
+         {&Exports.Format, &Exports.Console, &Exports.To, &Exports.Game})
+        Parser.addOption(*Option);
     for (const TServerSetting& S : Servers) {
         const bool List = S.Chosen == &TStartOptions::ListServer;
         Parser.addOption(QCommandLineOption(
@@ -115,6 +175,8 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
         Result.*S.From = From;
     }
     Result.Offline = Parser.isSet(Offline);
+    if (const std::string Why = ReadExport(Parser, Exports, Result); !Why.empty())
+        return Refused(Program, Why);
     Result.Start = true;
     return Result;
 }
@@ -129,7 +191,12 @@ int TakeStartOptions(int argc, char** argv) {
     if (!Options.Start) return Options.ExitStatus;
     StartRunSettings(Options, SettingsFilePath(QProcessEnvironment::systemEnvironment()));
     Offline = Options.Offline;
+    Export = Options;
     return -1;
+}
+
+const TStartOptions* CommandLineExport() {
+    return Export.Export ? &Export : nullptr;
 }
 
 bool WorkOffline() {

@@ -2,6 +2,9 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <string>
+#include <vector>
+
+#include "codes/CheatFormats.h"
 
 // What the command line and the environment ask of one run, read before the application object
 // exists: --help, --version and a refused value need no display and open no window.
@@ -15,6 +18,12 @@ struct TStartOptions {
     std::string ListServerFrom;  // what chose them: "--list-server", "KELVARA_LIST_SERVER" or empty
     std::string ClubSiteFrom;
     bool Offline = false;    // --offline: no network access, offline copies only
+    // --console C --export F --to DIR [--game NAME]...: codes exported without windows.
+    bool Export = false;
+    uint8_t ConsoleIndex = 0;               // by app/Consoles.h
+    TCheatFormat Format = TCheatFormat::Text;
+    std::string ExportTo;
+    std::vector<std::string> Games;         // by their names in the list; none means every game
 };
 
 // Reads Arguments (the program's name first, as main receives them) and, beneath them,
@@ -29,6 +38,9 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
 // where they were asked to point. Returns -1 when
 // the program goes on to open its windows, else the status it ends with.
 int TakeStartOptions(int argc, char** argv);
+
+// The export the command line asks for; null when the windows are to open.
+const TStartOptions* CommandLineExport();
 
 // Whether this run was asked to work offline (--offline); false until TakeStartOptions says so.
 bool WorkOffline();

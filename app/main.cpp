@@ -2,11 +2,17 @@
 #include <QIcon>
 
 #include "app/Application.h"
+#include "app/CommandLineExport.h"
 #include "app/StartOptions.h"
 
-// Reads the command line before anything else, then runs the main window until it closes.
+// Reads the command line before anything else, then runs the main window until it closes, or the
+// export the command line asks for, which needs no display.
 int main(int argc, char** argv) {
     if (const int Status = TakeStartOptions(argc, argv); Status >= 0) return Status;
+    if (const TStartOptions* Export = CommandLineExport()) {
+        QCoreApplication App(argc, argv);
+        return RunCommandLineExport(*Export);
+    }
 
     QApplication App(argc, argv);
     App.setApplicationVersion(KELVARA_VERSION);

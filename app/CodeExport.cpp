@@ -1,0 +1,83 @@
+#include "app/CodeExport.h"
+
+#include <fcntl.h>
+
+#include <QStatusBar>
+#include <cerrno>
+
+#include "app/StatusBar.h"
+#include "codes/PageCodes.h"
+
+TExportFolder::TExportFolder(std::string Path) : FPath(std::move(Path)) {
+    FDir = TFd(open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!FDir.Valid())
+        throw Exception("Cannot write cheat files in " + FPath + ": " + SystemReason(errno));
+}
+
+void TExportFolder::Write(const std::string& Name, std::string_view Data) const {
+    const TWholeFileWrite Write = WriteWholeFile(FDir.Get(), Name, Data, 0666);
+    if (!Write.Error) return;
+    if (!Write.Created || FailsEveryFile(Write.Error))
+        throw EStopPages("Cannot write cheat files in " + FPath + ": " +
+                         SystemReason(Write.Error));
+    throw Exception("Cannot write " + FPath + "/" + Name + ": " + SystemReason(Write.Error));
+}
+
+std::string TExportFolder::Unique(const std::string& Name) {
+    const size_t Dot = Name.rfind('.');
+    const std::string Stem = Dot == std::string::npos ? Name : Name.substr(0, Dot);
+    const std::string Extension = Dot == std::string::npos ? "" : Name.substr(Dot);
+    std::string Given = Name;
+    for (int Number = 2; !FGiven.insert(Given).second; ++Number)
+        Given = Stem + " (" + std::to_string(Number) + ")" + Extension;
+    return Given;
+}
+
+void WriteCheatFile(const std::string& Path, const std::vector<TCode>& Codes,
+                    TCheatFormat Format) {
+    const size_t Slash = Path.rfind('/');
+    const std::string Folder =
+        Slash == std::string::npos ? "." : (Slash == 0 ? "/" : Path.substr(0, Slash));
+    TExportFolder(Folder).Write(Path.substr(Slash + 1), CheatFile(Codes, Format));
+}
+
+TExportResult ExportAllCodes(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Games,
+                             TCodeGrammar Grammar, TCheatFormat Format, const std::string& Folder,
+                             QStatusBar* Status) {
+    TExportFolder Into(Folder);
+    TExportResult Result;
+    TPageRun Run;
+    Run.Doing = "Exporting codes";
+    Run.Stopped = "Export cancelled";
+    Run.OnCurrent = [&](size_t Index, const std::string& Page) {
+        const std::vector<TCode> Codes = ReadPageCodes(Page, Grammar);
+        if (Codes.empty()) {
+            ++Result.WithoutCodes;
+            return;
+        }
+        Into.Write(Into.Unique(CheatFileName(Games[Index].Name, Format)),
+                   CheatFile(Codes, Format));
+        ++Result.Games;
+        ++Result.Files;
+        Result.Codes += static_cast<int>(Codes.size());
+    };
+    Result.Pages = RunOverPages(Downloads, Games, Status, Run);
+    if (Status) SetStatusText(*Status, QString::fromStdString(ExportSummary(Result, true)));
+    return Result;
+}
+
+std::string ExportSummary(const TExportResult& Result, bool NameFailures) {
+    std::string Text = "Exported " + std::to_string(Result.Codes) + " codes of " +
+                       std::to_string(Result.Games) + " games to " +
+                       std::to_string(Result.Files) + " files";
+    if (Result.WithoutCodes > 0)
+        Text += "; " + std::to_string(Result.WithoutCodes) + " without codes";
+    const TSaveAllResult& Pages = Result.Pages;
+    Text += "; " + std::to_string(Pages.Failed.size()) + " failed";
+    if (NameFailures)
+        for (const std::string& Failure : Pages.Failed)
+            Text += (&Failure == &Pages.Failed.front() ? ": " : ", ") + Failure;
+    for (const std::string* Why : {&Pages.Stopped, &Pages.CannotKeep, &Pages.Unreachable})
+        if (!Why->empty()) return Text + "; stopped: " + *Why;
+    return Text;
+}

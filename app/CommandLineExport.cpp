@@ -1,0 +1,92 @@
+#include "app/CommandLineExport.h"
+
+#include <QStringList>
+#include <cstdio>
+
+#include "app/BaseUrls.h"
+#include "app/CodeExport.h"
+#include "app/Consoles.h"
+#include "app/DocumentDownloads.h"
+#include "app/GameList.h"
+#include "app/ListPages.h"
+#include "app/LocalDocuments.h"
+#include "app/StartOptions.h"
+#include "controls/rtf/PlainText.h"
+#include "core/Streams.h"
+#include "net/HttpProt.h"
+
+namespace {
+
+// The client as the main window sets it up, its documents handed to Downloads.
+struct TConsoleDownloads {
+    THttpCli Client;
+    TOfflineCopies Copies;
+    TDocumentDownloads Downloads{Client};
+
+    explicit TConsoleDownloads(bool Offline) {
+        Client.SetProxyPort("80");
+        Client.OnDocBegin = [this](TObject*) { Downloads.DocBegin(); };
+        Client.OnDocData = [this](TObject*, const void*, int32_t) { Downloads.DocData(); };
+        Client.OnDocEnd = [this](TObject*) { Downloads.DocEnd(); };
+        Downloads.SetCopies(&Copies);
+        Downloads.SetOffline(Offline);
+    }
+    ~TConsoleDownloads() {
+        Client.OnDocBegin = nullptr;
+        Client.OnDocData = nullptr;
+        Client.OnDocEnd = nullptr;
+    }
+};
+
+// The list's rows by name, and the pages asked for: every game's, or those of Wanted (letter
+// case ignored), a name not in the list counted as a failure.
+std::vector<TPageToSave> PagesAsked(TDocumentDownloads& Downloads, const std::string& Code,
+                                    const std::vector<std::string>& Wanted,
+                                    std::vector<std::string>& Failed) {
+    TStringList GameFiles;
+    const TGameRows Rows = SplitGameList(
+        AsUtf8IfUtf16(Downloads.FetchBytes(ListServerBaseUrl() + "Bulletin" + Code + ".ini")),
+        GameFiles);
+    const QStringList Names =
+        Rows.Count > 0 ? DecodeText(Rows.Names).split('\n') : QStringList();
+    std::vector<TPageToSave> Pages = PagesOfList(Names, GameFiles, Code);
+    if (Wanted.empty()) return Pages;
+    std::vector<TPageToSave> Chosen;
+    for (const std::string& Name : Wanted) {
+        const QString Asked = QString::fromStdString(Name);
+        const auto Known = [&](const QString& Row) {
+            return Row.compare(Asked, Qt::CaseInsensitive) == 0;
+        };
+        if (!std::any_of(Names.begin(), Names.end(), Known)) {
+            Failed.push_back(Name + " (no such game in the list)");
+            continue;
+        }
+        for (const TPageToSave& Page : Pages)
+            if (Known(QString::fromStdString(Page.Name))) Chosen.push_back(Page);
+    }
+    return Chosen;
+}
+
+}  // namespace
+
+int RunCommandLineExport(const TStartOptions& Options) {
+    TLocalDocuments::RemoveAbandoned();
+    TConsoleDownloads Console(Options.Offline);
+    const std::string Code = Consoles[Options.ConsoleIndex].Code;
+    TExportResult Result;
+    std::vector<std::string> NotFound;
+    try {
+        const std::vector<TPageToSave> Pages =
+            PagesAsked(Console.Downloads, Code, Options.Games, NotFound);
+        Result = ExportAllCodes(Console.Downloads, Pages,
+                                static_cast<TCodeGrammar>(Options.ConsoleIndex), Options.Format,
+                                Options.ExportTo, nullptr);
+    } catch (const Exception& E) {
+        Result.Pages.Failed.push_back(E.what());
+    }
+    Result.Pages.Failed.insert(Result.Pages.Failed.end(), NotFound.begin(), NotFound.end());
+    for (const std::string& Failure : Result.Pages.Failed)
+        std::fprintf(stderr, "kelvara: %s\n", Failure.c_str());
+    std::printf("%s\n", ExportSummary(Result, false).c_str());
+    return Result.Pages.Failed.empty() ? 0 : 1;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The code pages of a console's list: one per game that has one, each page once.
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "app/SaveAllPages.h"
+
+class TStringList;
+
+// The club site's address of a game's page: its console's folder (the code in lower case) and
+// its file name in the list.
+std::string CodePageUrl(const std::string& ConsoleCode, const std::string& File);
+
+// The pages of the games named by Names (row r's file is GameFiles line r + 1), in list order:
+// a game without a page ("NONE" in any case) is left out, and a page two rows share is taken
+// once, under the first row's name.
+std::vector<TPageToSave> PagesOfList(const QStringList& Names, const TStringList& GameFiles,
+                                     const std::string& ConsoleCode);

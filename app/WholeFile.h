@@ -1,0 +1,43 @@
+#pragma once
+// A file written whole or not at all: a new file of our own beside its final name, written,
+// synced and renamed over the name. A reader, another instance or a crash sees the old file or
+// the new one, never half of one, and a link under the name is replaced, not followed.
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+// A file descriptor, closed with its owner.
+class TFd {
+public:
+    TFd() = default;
+    explicit TFd(int Fd) : FFd(Fd) {}
+    ~TFd();
+    TFd(TFd&& Other) noexcept : FFd(Other.Release()) {}
+    TFd& operator=(TFd&& Other) noexcept;
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return FFd; }
+    bool Valid() const { return FFd >= 0; }
+    int Release();
+
+private:
+    int FFd = -1;
+};
+
+struct TWholeFileWrite {
+    int Error = 0;         // errno of the step that failed; 0 when the file is in place
+    bool Created = false;  // the temporary file could be made: the folder takes new files
+};
+
+// Writes Data as Name in the folder open as Folder, the new file made with Mode (less the umask).
+// Nothing is left of a write that failed.
+TWholeFileWrite WriteWholeFile(int Folder, const std::string& Name, std::string_view Data,
+                               mode_t Mode);
+
+// Errors after which no other file of the folder could be written either: its file system is
+// full or read-only.
+bool FailsEveryFile(int Error);
+
+// The system's words for an error number: "No space left on device".
+std::string SystemReason(int Error);
