@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "codes/Code.h"
 
@@ -11,3 +12,8 @@
 // allowed); returns it written as a code line is kept: hex in upper case, one space between
 // address and value. Otherwise nothing.
 std::optional<std::string> CodeLine(std::string_view Text, TCodeGrammar Grammar);
+
+// Text is one or more code lines of Grammar written one after the other on one line ("Name:
+// 80177BF5 585B 8017A000 0001"), and nothing else; returns them as CodeLine does. Otherwise (or
+// for no text at all) nothing.
+std::optional<std::vector<std::string>> CodeLines(std::string_view Text, TCodeGrammar Grammar);

@@ -1,0 +1,15 @@
+#pragma once
+// The code pages of tests/data/codes and the codes each holds, exactly, in page order.
+#include <string>
+#include <vector>
+
+#include "codes/Code.h"
+
+struct TCodePageFixture {
+    std::string File;
+    TCodeGrammar Grammar;
+    std::vector<TCode> Codes;
+};
+
+const std::vector<TCodePageFixture>& CodePageFixtures();
+std::string ReadFileBytes(const std::string& Path);
