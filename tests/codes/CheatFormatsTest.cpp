@@ -1,0 +1,166 @@
+// The cheat files, read back by readers written here from each format's rules, give the codes
+// they were written from; names that would break a file's syntax are made harmless.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "codes/CheatFormats.h"
+#include "codes/CodesFixture.h"
+#include "codes/PageCodes.h"
+#include "core/Exception.h"
+
+namespace {
+
+std::vector<std::string> LinesOf(const std::string& Text) {
+    std::vector<std::string> Lines;
+    std::istringstream In(Text);
+    for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
+    return Lines;
+}
+
+// RetroArch: "cheats = N", then per code K from 0 a blank line and its desc, code and enable
+// keys, values quoted but enable's, code lines joined by "+".
+std::vector<TCode> ReadRetroArch(const std::string& Text) {
+    const std::vector<std::string> Lines = LinesOf(Text);
+    EXPECT_GE(Lines.size(), 1u);
+    if (Lines.empty() || Lines[0].rfind("cheats = ", 0) != 0) return {};
+    const size_t Count = std::stoul(Lines[0].substr(9));
+    EXPECT_EQ(Lines.size(), 1 + Count * 4) << Text;
+    auto Quoted = [&](size_t At, const std::string& Key) {
+        const std::string Head = Key + " = \"";
+        if (At >= Lines.size() || Lines[At].rfind(Head, 0) != 0 || Lines[At].back() != '"') {
+            ADD_FAILURE() << "expected " << Key << " at line " << At + 1 << " of\n" << Text;
+            return std::string();
+        }
+        const std::string Value = Lines[At].substr(Head.size(), Lines[At].size() - Head.size() - 1);
+        EXPECT_EQ(Value.find('"'), std::string::npos) << Lines[At];
+        return Value;
+    };
+    std::vector<TCode> Codes;
+    for (size_t K = 0; K < Count && 4 * K + 4 < Lines.size() + 1; ++K) {
+        const size_t At = 1 + 4 * K;
+        const std::string Index = "cheat" + std::to_string(K);
+        EXPECT_EQ(Lines[At], "");
+        TCode Code{Quoted(At + 1, Index + "_desc"), {}};
+        std::istringstream Joined(Quoted(At + 2, Index + "_code"));
+        for (std::string Line; std::getline(Joined, Line, '+');) Code.Lines.push_back(Line);
+        EXPECT_EQ(Lines[At + 3], Index + "_enable = false");
+        Codes.push_back(std::move(Code));
+    }
+    return Codes;
+}
+
+// DuckStation: per code a "[name]" section, "Type = Gameshark", "Activation = EndFrame", its
+// lines; a blank line between sections. Text: name, lines, a blank line between codes.
+std::vector<TCode> ReadSections(const std::string& Text, TCheatFormat Format) {
+    std::vector<TCode> Codes;
+    const std::vector<std::string> Lines = LinesOf(Text);
+    for (size_t At = 0; At < Lines.size();) {
+        if (!Codes.empty()) {
+            EXPECT_EQ(Lines[At++], "") << "a blank line between codes";
+        }
+        if (At >= Lines.size()) break;
+        TCode Code;
+        const std::string& Head = Lines[At++];
+        if (Format == TCheatFormat::DuckStation) {
+            EXPECT_TRUE(Head.size() >= 2 && Head.front() == '[' && Head.back() == ']') << Head;
+            Code.Name = Head.substr(1, Head.size() - 2);
+            EXPECT_EQ(Code.Name.find_first_of("[]"), std::string::npos) << Head;
+            EXPECT_EQ(At < Lines.size() ? Lines[At++] : "", "Type = Gameshark");
+            EXPECT_EQ(At < Lines.size() ? Lines[At++] : "", "Activation = EndFrame");
+        } else {
+            Code.Name = Head;
+        }
+        while (At < Lines.size() && !Lines[At].empty()) Code.Lines.push_back(Lines[At++]);
+        Codes.push_back(std::move(Code));
+    }
+    return Codes;
+}
+
+std::vector<TCode> ReadCheatFile(const std::string& Text, TCheatFormat Format) {
+    return Format == TCheatFormat::RetroArch ? ReadRetroArch(Text) : ReadSections(Text, Format);
+}
+
+constexpr TCheatFormat KFormats[] = {TCheatFormat::RetroArch, TCheatFormat::DuckStation, TCheatFormat::Text};
+
+TEST(CheatFormats, EveryFixturePageRoundTripsThroughEveryFittingFormat) {
+    size_t Trips = 0;
+    for (const TCodePageFixture& Page : CodePageFixtures()) {
+        const std::vector<TCode> Codes =
+            ReadPageCodes(ReadFileBytes(std::string(KV_TEST_DATA) + "/codes/" + Page.File), Page.Grammar);
+        if (Codes.empty()) continue;
+        for (TCheatFormat Format : KFormats) {
+            if (!CheatFormatFits(Format, Page.Grammar)) continue;
+            EXPECT_EQ(ReadCheatFile(CheatFile(Codes, Format), Format), Codes)
+                << Page.File << " as " << CheatFormatName(Format);
+            ++Trips;
+        }
+    }
+    EXPECT_GE(Trips, 18u);
+}
+
+TEST(CheatFormats, TheFilesAsWritten) {
+    const std::vector<TCode> Codes = {{"Lives", {"80000000 0001", "80000002 0002"}}, {"Ammo", {"D0000004 0003"}}};
+    EXPECT_EQ(CheatFile(Codes, TCheatFormat::RetroArch),
+              "cheats = 2\n\n"
+              "cheat0_desc = \"Lives\"\ncheat0_code = \"80000000 0001+80000002 0002\"\ncheat0_enable = false\n\n"
+              "cheat1_desc = \"Ammo\"\ncheat1_code = \"D0000004 0003\"\ncheat1_enable = false\n");
+    EXPECT_EQ(CheatFile(Codes, TCheatFormat::DuckStation),
+              "[Lives]\nType = Gameshark\nActivation = EndFrame\n80000000 0001\n80000002 0002\n\n"
+              "[Ammo]\nType = Gameshark\nActivation = EndFrame\nD0000004 0003\n");
+    EXPECT_EQ(CheatFile(Codes, TCheatFormat::Text), "Lives\n80000000 0001\n80000002 0002\n\nAmmo\nD0000004 0003\n");
+    for (TCheatFormat Format : KFormats) EXPECT_THROW(CheatFile({}, Format), Exception);
+}
+
+TEST(CheatFormats, NamesThatWouldBreakTheSyntaxAreMadeHarmless) {
+    const std::vector<TCode> Codes = {{"The \"real\" [boss]\r\nfight\tnow", {"80000000 0001"}}};
+    EXPECT_EQ(ReadCheatFile(CheatFile(Codes, TCheatFormat::RetroArch), TCheatFormat::RetroArch).at(0).Name,
+              "The 'real' [boss]  fight now");
+    EXPECT_EQ(ReadCheatFile(CheatFile(Codes, TCheatFormat::DuckStation), TCheatFormat::DuckStation).at(0).Name,
+              "The \"real\" (boss)  fight now");
+    EXPECT_EQ(ReadCheatFile(CheatFile(Codes, TCheatFormat::Text), TCheatFormat::Text).at(0).Name,
+              "The \"real\" [boss]  fight now");
+}
+
+TEST(CheatFormats, NamesAndFitsOfTheFormats) {
+    for (TCheatFormat Format : KFormats) EXPECT_EQ(CheatFormatNamed(CheatFormatName(Format)), Format);
+    EXPECT_FALSE(CheatFormatNamed("RetroArch"));
+    EXPECT_FALSE(CheatFormatNamed(""));
+    EXPECT_TRUE(CheatFormatFits(TCheatFormat::DuckStation, TCodeGrammar::PlayStation));
+    for (TCodeGrammar Grammar : {TCodeGrammar::GameBoy, TCodeGrammar::Nintendo64, TCodeGrammar::Saturn}) {
+        EXPECT_FALSE(CheatFormatFits(TCheatFormat::DuckStation, Grammar));
+        EXPECT_TRUE(CheatFormatFits(TCheatFormat::RetroArch, Grammar));
+        EXPECT_TRUE(CheatFormatFits(TCheatFormat::Text, Grammar));
+    }
+}
+
+TEST(CheatFormats, FileNames) {
+    const struct {
+        std::string Game;
+        TCheatFormat Format;
+        std::string Name;
+    } Cases[] = {
+        {"Canyon Badger Rescue", TCheatFormat::RetroArch, "Canyon Badger Rescue.cht"},
+        {"Canyon Badger Rescue", TCheatFormat::Text, "Canyon Badger Rescue.txt"},
+        {"A/B\\C:D*E?F\"G<H>I|J", TCheatFormat::DuckStation, "A_B_C_D_E_F_G_H_I_J.cht"},
+        {"Tab\tand\nline", TCheatFormat::Text, "Tab_and_line.txt"},
+        {"Trailing dots... ", TCheatFormat::RetroArch, "Trailing dots.cht"},
+        {"", TCheatFormat::RetroArch, "codes.cht"},
+        {".", TCheatFormat::RetroArch, "codes.cht"},
+        {"..", TCheatFormat::Text, "codes.txt"},
+        {"\xC3\xA9lan", TCheatFormat::Text, "\xC3\xA9lan.txt"},
+    };
+    for (const auto& Case : Cases) EXPECT_EQ(CheatFileName(Case.Game, Case.Format), Case.Name) << Case.Game;
+    // A long name of two-byte characters is cut below 200 bytes, between characters.
+    std::string Long;
+    for (int I = 0; I < 150; ++I) Long += "\xC3\xA9";
+    const std::string Cut = CheatFileName("x" + Long, TCheatFormat::RetroArch);
+    EXPECT_LT(Cut.size(), 200u);
+    EXPECT_GT(Cut.size(), 190u);
+    EXPECT_EQ(Cut.substr(Cut.size() - 4), ".cht");
+    EXPECT_EQ(Cut.substr(0, Cut.size() - 4), ("x" + Long).substr(0, Cut.size() - 4));
+    EXPECT_EQ((Cut.size() - 4 - 1) % 2, 0u) << "cut inside a character";
+}
+
+}  // namespace
