@@ -144,10 +144,11 @@ void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::
     if (Rows.Count > 0) ListBox.addLines(DecodeText(Rows.Names));
 }
 
-void FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlainTextEdit& Memo,
-                   QStatusBar* Status) {
+std::string FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url,
+                          QPlainTextEdit& Memo, QStatusBar* Status) {
     Memo.clear();
-    const std::string Text =
-        BreakLongLines(CodePageTextOf(AsUtf8IfUtf16(Downloads.FetchBytes(Url, Status))));
+    std::string Page = Downloads.FetchBytes(Url, Status);
+    const std::string Text = BreakLongLines(CodePageTextOf(AsUtf8IfUtf16(Page)));
     ShowPageText(Memo, DecodeText(Text));
+    return Page;
 }

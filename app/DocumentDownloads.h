@@ -138,6 +138,7 @@ private:
 void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
                    TStringList& GameFiles, QStatusBar* Status = nullptr);
 
-// Downloads the page at Url and shows it in Memo as plain text.
-void FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlainTextEdit& Memo,
+// Downloads the page at Url and shows it in Memo as plain text; returns the page's bytes as
+// downloaded, for the codes read from them.
+std::string FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlainTextEdit& Memo,
                    QStatusBar* Status = nullptr);

@@ -1,13 +1,22 @@
 #include "app/GameCode.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QTextCursor>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 
 #include "app/BaseUrls.h"
+#include "app/CodeAtLine.h"
+#include "app/CodeExport.h"
 #include "app/Consoles.h"
 #include "app/DocumentDownloads.h"
+#include "app/ExportWindow.h"
 #include "app/FindInPage.h"
 #include "app/ListBox.h"
 #include "app/ListPages.h"
@@ -18,6 +27,7 @@
 #include "controls/Gradbtn.h"
 #include "core/Streams.h"
 #include "core/Text.h"
+#include "codes/PageCodes.h"
 #include "platform/Windows.h"
 
 TGameCode_Form* GameCode_Form = nullptr;
@@ -57,6 +67,27 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
             [this] { RunHandler([this] { SaveAllPagesClick(); }); });
     ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
     ListBox1->addAction(SaveAll_Action);
+    ExportAll_Action = new QAction("Export All Codes...", this);
+    connect(ExportAll_Action, &QAction::triggered, this,
+            [this] { RunHandler([this] { ExportAllCodesClick(); }); });
+    ListBox1->addAction(ExportAll_Action);
+
+    CopyCode_Action = new QAction("Copy Code", this);
+    CopyCode_Action->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+    ExportCodes_Action = new QAction("Export Codes...", this);
+    ExportCodes_Action->setShortcut(Qt::CTRL | Qt::Key_E);
+    for (QAction* Action : {CopyCode_Action, ExportCodes_Action}) {
+        Action->setShortcutContext(Qt::WindowShortcut);
+        Action->setEnabled(false);
+        addAction(Action);
+    }
+    connect(CopyCode_Action, &QAction::triggered, this,
+            [this] { RunHandler([this] { CopyCodeClick(); }); });
+    connect(ExportCodes_Action, &QAction::triggered, this,
+            [this] { RunHandler([this] { ExportCodesClick(); }); });
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& At) { ShowPageMenu(At); });
 
     Return_Button = AddButton("Return to List of Nintendo 64 Games", {31, 224, 418, 25}, -15,
                               [this] { Return_ButtonClick(); });
@@ -192,6 +223,7 @@ void TGameCode_Form::FormShow() {
     Find->Stop();
     ListBox1->clear();
     Memo1->clear();
+    KeepPageCodes({});
     SetStatusText(*StatusBar1, {});
     List_Button->SetCaption("Get List of " + ConsoleCode + " Games");
     Return_Button->SetCaption("Return to List of " + ConsoleName + " Games");
@@ -237,9 +269,11 @@ void TGameCode_Form::View_ButtonClick() {
     }
     const std::string Url = PageUrl(File);
     Find->Stop();
+    KeepPageCodes({});
+    FPageGame = ListBox1->Text(Row).toStdString();
     SetState(PageLoading);
     try {
-        FetchCodePage(Main_Form->Downloads, Url, *Memo1, StatusBar1);
+        KeepPageCodes(FetchCodePage(Main_Form->Downloads, Url, *Memo1, StatusBar1));
     } catch (const EDownloadCancelled&) {
         SetState(ListAgain);
         throw;
@@ -248,6 +282,7 @@ void TGameCode_Form::View_ButtonClick() {
         throw;
     }
     SetState(PageShown);
+    if (PageCodes.empty()) SetStatusText(*StatusBar1, "No codes found on this page");
     ShowOfflineNote();
 }
 
@@ -263,8 +298,7 @@ void TGameCode_Form::ListBox1DblClick() {
 // Only from the list in front of the window, and never offline, where nothing can be fetched.
 // Every game with a page counts once; View stays off while the pages download.
 void TGameCode_Form::SaveAllPagesClick() {
-    const bool ListInFront = !ListBox1->isHidden() && ListBox1->focusPolicy() != Qt::NoFocus;
-    if (!ListInFront || ListBox1->count() == 0) return;
+    if (!ListInFront() || ListBox1->count() == 0) return;
     if (Main_Form->Downloads.Offline()) {
         SetStatusText(*StatusBar1, "Working offline: pages cannot be saved");
         return;
@@ -272,6 +306,79 @@ void TGameCode_Form::SaveAllPagesClick() {
     QStringList Names;
     for (int Row = 0; Row < ListBox1->count(); ++Row) Names << ListBox1->Text(Row);
     const std::vector<TPageToSave> Pages = PagesOfList(Names, *GameFiles, ConsoleCode);
+    WithViewOff([&] { SaveAllPages(Main_Form->Downloads, Pages, StatusBar1); });
+}
+
+void TGameCode_Form::KeepPageCodes(const std::string& Page) {
+    PageCodes = Page.empty() ? std::vector<TCode>()
+                             : ReadPageCodes(Page, static_cast<TCodeGrammar>(ConsoleIndex));
+    CopyCode_Action->setEnabled(!PageCodes.empty());
+    ExportCodes_Action->setEnabled(!PageCodes.empty());
+}
+
+// The text view's own menu, with the page's codes at hand below it.
+void TGameCode_Form::ShowPageMenu(const QPoint& At) {
+    std::unique_ptr<QMenu> Menu(Memo1->createStandardContextMenu());
+    Menu->addSeparator();
+    Menu->addAction(CopyCode_Action);
+    Menu->addAction(ExportCodes_Action);
+    Menu->exec(Memo1->viewport()->mapToGlobal(At));
+}
+
+// The line of the selection's start, or of the cursor: the view does not wrap, so the line
+// under the cursor is the page's line.
+void TGameCode_Form::CopyCodeClick() {
+    if (PageCodes.empty() || Memo1->isHidden()) return;
+    QTextCursor At = Memo1->textCursor();
+    At.setPosition(At.selectionStart());
+    At.select(QTextCursor::LineUnderCursor);
+    const TCode* Code = CodeAtLine(PageCodes, At.selectedText());
+    if (!Code) Code = &PageCodes.front();
+    QGuiApplication::clipboard()->setText(CodeLinesText(*Code));
+    SetStatusText(*StatusBar1, "Copied " + QString::fromStdString(Code->Name));
+}
+
+void TGameCode_Form::ExportCodesClick() {
+    if (PageCodes.empty() || Memo1->isHidden()) return;
+    if (!ExportCodes_Form) ExportCodes_Form = new TExportCodes_Form(this);
+    ExportCodes_Form->Load(FPageGame, PageCodes, static_cast<TCodeGrammar>(ConsoleIndex),
+                           StatusBar1);
+    ExportCodes_Form->exec();
+}
+
+bool TGameCode_Form::AskExportTarget(QString& Folder, TCheatFormat& Format) {
+    if (OnAskExportTarget) return OnAskExportTarget(Folder, Format);
+    QStringList Names = {"RetroArch", "Text"};
+    if (ConsoleIndex == PSXConsole) Names.insert(1, "DuckStation");
+    bool Chosen = false;
+    const QString Name = QInputDialog::getItem(this, "Export All Codes", "Format:", Names, 0,
+                                               false, &Chosen);
+    if (!Chosen) return false;
+    Format = *CheatFormatNamed(Name.toLower().toStdString());
+    Folder = QFileDialog::getExistingDirectory(this, "Export All Codes into");
+    return !Folder.isEmpty();
+}
+
+// On the same road as Save All Pages: the pages' copies brought up to date, then read.
+void TGameCode_Form::ExportAllCodesClick() {
+    if (!ListInFront() || ListBox1->count() == 0) return;
+    QString Folder;
+    TCheatFormat Format = TCheatFormat::RetroArch;
+    if (!AskExportTarget(Folder, Format)) return;
+    QStringList Names;
+    for (int Row = 0; Row < ListBox1->count(); ++Row) Names << ListBox1->Text(Row);
+    WithViewOff([&] {
+        ExportAllCodes(Main_Form->Downloads, PagesOfList(Names, *GameFiles, ConsoleCode),
+                       static_cast<TCodeGrammar>(ConsoleIndex), Format, Folder.toStdString(),
+                       StatusBar1);
+    });
+}
+
+bool TGameCode_Form::ListInFront() const {
+    return !ListBox1->isHidden() && ListBox1->focusPolicy() != Qt::NoFocus;
+}
+
+void TGameCode_Form::WithViewOff(const std::function<void()>& Run) {
     const bool ViewEnabled = View_Button->isEnabled();
     View_Button->setEnabled(false);
     struct TEnableAgain {
@@ -279,5 +386,5 @@ void TGameCode_Form::SaveAllPagesClick() {
         bool Enabled;
         ~TEnableAgain() { Button->setEnabled(Enabled); }
     } EnableAgain{View_Button, ViewEnabled};
-    SaveAllPages(Main_Form->Downloads, Pages, StatusBar1);
+    Run();
 }

@@ -1,7 +1,12 @@
 #pragma once
+#include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "codes/CheatFormats.h"
 
 #include "app/ModalWindow.h"
 
@@ -11,6 +16,7 @@ class QPlainTextEdit;
 class QStatusBar;
 class TFindInPage;
 class TGradButton;
+class TExportCodes_Form;
 class TListBox;
 class TStringList;
 
@@ -30,6 +36,20 @@ public:
     // Saves the code page of every game of the list for offline reading (Ctrl+Shift+S, or the
     // list's context menu); Escape cancels.
     void SaveAllPagesClick();
+    // Copies the code at the page's cursor (or the first) whole, a line per code line
+    // (Ctrl+Shift+C, or the page's context menu).
+    void CopyCodeClick();
+    // Opens the Export Codes window for the page's codes (Ctrl+E, or the page's context menu).
+    void ExportCodesClick();
+    // Asks for a folder and a format, then writes the codes of every game of the list, a file
+    // per game (the list's context menu); Escape cancels.
+    void ExportAllCodesClick();
+    // Asks where Export All writes and in which format; false when the user declined. Tests
+    // answer it; by default it asks with a format choice and a folder dialog.
+    std::function<bool(QString& Folder, TCheatFormat& Format)> OnAskExportTarget;
+
+    // The codes of the page shown, in page order; none when no page is shown.
+    std::vector<TCode> PageCodes;
 
     // The window's states, A to E as the list and page come and go.
     enum TBrowserState : uint8_t { Fresh, Listing, ListShown, PageLoading, PageShown, ListAgain };
@@ -52,6 +72,11 @@ public:
     TListBox* ListBox1;
     QStatusBar* StatusBar1;
     QAction* SaveAll_Action;
+    QAction* ExportAll_Action;
+    QAction* CopyCode_Action;
+    QAction* ExportCodes_Action;
+    // Made on the first Export Codes, then kept.
+    TExportCodes_Form* ExportCodes_Form = nullptr;
     // Ctrl+F, F3 and Shift+F3 in the page.
     TFindInPage* Find;
 
@@ -67,6 +92,16 @@ private:
     static std::string PageUrl(const std::string& File);
     // Says in the status bar when the last list or page came from an offline copy.
     void ShowOfflineNote();
+    void ShowPageMenu(const QPoint& At);
+    // The page's codes as read from its bytes: the export enabled when it has some.
+    void KeepPageCodes(const std::string& Page);
+    bool AskExportTarget(QString& Folder, TCheatFormat& Format);
+    // Runs over the list's pages only from the list in front of the window.
+    bool ListInFront() const;
+    // View stays off while a run over the list's pages downloads them.
+    void WithViewOff(const std::function<void()>& Run);
+
+    std::string FPageGame;  // the game whose page is shown
 };
 
 // Made on the first click on a console button of the main window, then kept.

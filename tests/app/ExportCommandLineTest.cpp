@@ -1,0 +1,225 @@
+// kelvara --export run as a process without a display, against the bundled club site.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "ServedSite.h"
+#include "app/Consoles.h"
+#include "app/GameList.h"
+#include "codes/CheatFormats.h"
+#include "codes/PageCodes.h"
+#include "core/Streams.h"
+#include "core/Text.h"
+
+namespace {
+
+struct TExportRun {
+    int Status = -1;
+    std::string Out, Err;
+};
+
+std::string ReadFile(const QString& Path) {
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll().toStdString() : std::string("<none>");
+}
+
+// The files an export of Console in Format must write: each game's codes as its page holds them,
+// read straight from the site's files.
+std::map<std::string, std::string> ExpectedFiles(uint8_t Console, TCheatFormat Format) {
+    const QString Site = KV_SOURCE_DIR "/sample-site/";
+    const std::string Code = Consoles[Console].Code;
+    TStringList Files;
+    const TGameRows Rows =
+        SplitGameList(ReadFile(Site + "lists/Bulletin" + QString(Code.c_str()) + ".ini"), Files);
+    const QStringList Names = QString::fromStdString(Rows.Names).split('\n');
+    std::map<std::string, std::string> Expected;
+    std::set<std::string> Pages;
+    for (int Row = 0; Row < Rows.Count; ++Row) {
+        const std::string& File = Files.Get(Row + 1);
+        if (UpperCase(File) == "NONE" || !Pages.insert(File).second) continue;
+        const std::vector<TCode> Codes = ReadPageCodes(
+            ReadFile(Site + "club/" + QString::fromStdString(LowerCase(Code) + "/" + File)),
+            static_cast<TCodeGrammar>(Console));
+        if (Codes.empty()) continue;
+        std::string Name = CheatFileName(Names[Row].toStdString(), Format);
+        const size_t Dot = Name.rfind('.');
+        for (int N = 2; Expected.count(Name); ++N)
+            Name = Name.substr(0, Dot) + " (" + std::to_string(N) + ")" + Name.substr(Dot);
+        Expected[Name] = CheatFile(Codes, Format);
+    }
+    return Expected;
+}
+
+class ExportCommandLine : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Site = std::make_unique<TServedSite>(KV_SOURCE_DIR "/sample-site"); }
+    static void TearDownTestSuite() { Site.reset(); }
+
+    // kelvara with Arguments, the servers the served site, no display of any kind.
+    TExportRun Run(QStringList Arguments, bool Served = true) const {
+        if (Served)
+            Arguments << "--list-server" << QString::fromStdString(Site->Url("lists/"))
+                      << "--club-site" << QString::fromStdString(Site->Url("club/"));
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            Environment.remove(Name);
+        Environment.insert("XDG_CACHE_HOME", Cache.path());
+        Environment.insert("XDG_CONFIG_HOME", Config.path());
+        Environment.insert("TMPDIR", Tmp.path());
+        QProcess Program;
+        Program.setProcessEnvironment(Environment);
+        Program.start(KV_KELVARA, Arguments);
+        TExportRun Result;
+        if (!Program.waitForFinished(120000)) {
+            Program.kill();
+            Program.waitForFinished();
+            return Result;
+        }
+        Result.Status = Program.exitStatus() == QProcess::NormalExit ? Program.exitCode() : -1;
+        Result.Out = Program.readAllStandardOutput().toStdString();
+        Result.Err = Program.readAllStandardError().toStdString();
+        return Result;
+    }
+
+    std::map<std::string, std::string> Written() const {
+        std::map<std::string, std::string> Files;
+        for (const QString& Name : QDir(Out.path()).entryList(QDir::Files | QDir::Hidden))
+            Files[Name.toStdString()] = ReadFile(Out.path() + "/" + Name);
+        return Files;
+    }
+
+    static inline std::unique_ptr<TServedSite> Site;
+    QTemporaryDir Cache, Config, Tmp, Out;
+};
+
+TEST_F(ExportCommandLine, EveryCodeOfEveryPageIsWrittenOneFileAGame) {
+    ASSERT_TRUE(Site->Running());
+    const struct {
+        const char* Console;
+        uint8_t Index;
+        const char* Format;
+        TCheatFormat Expected;
+    } Cases[] = {{"gb", GameBoyConsole, "retroarch", TCheatFormat::RetroArch},
+                 {"N64", N64Console, "text", TCheatFormat::Text},
+                 {"psx", PSXConsole, "duckstation", TCheatFormat::DuckStation},
+                 {"sat", SaturnConsole, "RetroArch", TCheatFormat::RetroArch}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Console);
+        QTemporaryDir Into;
+        const TExportRun R = Run({"--console", C.Console, "--export", C.Format, "--to", Into.path()});
+        EXPECT_EQ(R.Status, 0) << R.Err;
+        EXPECT_EQ(R.Err, "");
+        const std::map<std::string, std::string> Expected = ExpectedFiles(C.Index, C.Expected);
+        ASSERT_FALSE(Expected.empty());
+        std::map<std::string, std::string> Files;
+        for (const QString& Name : QDir(Into.path()).entryList(QDir::Files | QDir::Hidden))
+            Files[Name.toStdString()] = ReadFile(Into.path() + "/" + Name);
+        EXPECT_EQ(Files, Expected);
+        // One line on the standard output, saying what was written.
+        EXPECT_EQ(std::count(R.Out.begin(), R.Out.end(), '\n'), 1) << R.Out;
+        EXPECT_NE(R.Out.find(" to " + std::to_string(Expected.size()) + " files"), std::string::npos)
+            << R.Out;
+        EXPECT_NE(R.Out.find("; 0 failed"), std::string::npos) << R.Out;
+    }
+}
+
+TEST_F(ExportCommandLine, ABadCommandLineEndsWithTwoAndWritesNothing) {
+    const QString To = Out.path();
+    const struct {
+        QStringList Arguments;
+        const char* Named;
+    } Cases[] = {
+        {{"--console", "snes", "--export", "text", "--to", To}, "snes"},
+        {{"--console", "psx", "--export", "cheats", "--to", To}, "cheats"},
+        {{"--console", "n64", "--export", "duckstation", "--to", To}, "Nintendo 64"},
+        {{"--console", "psx", "--export", "text"}, "--to"},
+        {{"--export", "text", "--to", To}, "--console"},
+        {{"--game", "Racer"}, "--game"},
+        {{"--console", "gb"}, "--console"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Arguments.join(' ').toStdString());
+        const TExportRun R = Run(C.Arguments, false);
+        EXPECT_EQ(R.Status, 2);
+        EXPECT_NE(R.Err.find(C.Named), std::string::npos) << R.Err;
+        EXPECT_EQ(R.Out, "");
+    }
+    EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(ExportCommandLine, GamesAreChosenByNameAndAnUnknownOneFails) {
+    const TExportRun R = Run({"--console", "psx", "--export", "text", "--to", Out.path(), "--game",
+                              "CHROME LAGOON OVERDRIVE", "--game", "No Such Game"});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("No Such Game"), std::string::npos) << R.Err;
+    const std::map<std::string, std::string> Files = Written();
+    ASSERT_EQ(Files.size(), 1u);
+    EXPECT_EQ(Files.begin()->first, CheatFileName("Chrome Lagoon Overdrive", TCheatFormat::Text));
+    EXPECT_EQ(Files, (std::map<std::string, std::string>{
+                         *ExpectedFiles(PSXConsole, TCheatFormat::Text).find(Files.begin()->first)}));
+}
+
+// What was fetched once is exported again from the copies alone, with no server at all.
+TEST_F(ExportCommandLine, OfflineReadsTheCopiesAlone) {
+    const QStringList Args = {"--console", "n64", "--export", "retroarch", "--to", Out.path()};
+    const QStringList Offline = QStringList(Args)
+                                << "--offline" << "--list-server" << "http://127.0.0.1:9/l/"
+                                << "--club-site" << "http://127.0.0.1:9/c/";
+    const TExportRun Before = Run(Offline, false);
+    EXPECT_EQ(Before.Status, 1);
+    EXPECT_NE(Before.Err.find("offline"), std::string::npos) << Before.Err;
+    ASSERT_EQ(Run(Args).Status, 0);
+    const std::map<std::string, std::string> Online = Written();
+    QDir(Out.path()).removeRecursively();
+    QDir().mkpath(Out.path());
+    const TExportRun After = Run(Offline, false);
+    EXPECT_EQ(After.Status, 0) << After.Err;
+    EXPECT_EQ(Written(), Online);
+    EXPECT_EQ(Online, ExpectedFiles(N64Console, TCheatFormat::RetroArch));
+}
+
+TEST_F(ExportCommandLine, AServerThatCannotBeReachedFailsWithOne) {
+    const TExportRun R = Run({"--console", "sat", "--export", "text", "--to", Out.path(),
+                              "--list-server", "http://127.0.0.1:9/l/", "--club-site",
+                              "http://127.0.0.1:9/c/"},
+                             false);
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("refused"), std::string::npos) << R.Err;
+    EXPECT_EQ(std::count(R.Out.begin(), R.Out.end(), '\n'), 1) << R.Out;
+}
+
+TEST_F(ExportCommandLine, AFolderThatCannotBeWrittenIsNamedWithTheReason) {
+    const QString File = Out.path() + "/plain";
+    QFile Plain(File);
+    ASSERT_TRUE(Plain.open(QIODevice::WriteOnly));
+    Plain.close();
+    for (const QString& To : {File + "/codes", Out.path() + "/missing/codes"}) {
+        const TExportRun R = Run({"--console", "gb", "--export", "text", "--to", To});
+        EXPECT_EQ(R.Status, 1);
+        EXPECT_NE(R.Err.find(To.toStdString() + ": "), std::string::npos) << R.Err;
+        EXPECT_TRUE(R.Err.find("Not a directory") != std::string::npos ||
+                    R.Err.find("No such file or directory") != std::string::npos)
+            << R.Err;
+    }
+}
+
+// A file of the same name goes whole, never left half new; nothing else stays behind.
+TEST_F(ExportCommandLine, AnExistingFileIsReplacedWhole) {
+    const std::map<std::string, std::string> Expected =
+        ExpectedFiles(PSXConsole, TCheatFormat::DuckStation);
+    const std::string Name = Expected.begin()->first;
+    QFile Old(Out.path() + "/" + QString::fromStdString(Name));
+    ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    Old.write(QByteArray(100000, 'x'));
+    Old.close();
+    ASSERT_EQ(Run({"--console", "psx", "--export", "duckstation", "--to", Out.path()}).Status, 0);
+    EXPECT_EQ(Written(), Expected);
+}
+
+}  // namespace
