@@ -79,7 +79,7 @@ void TMarkedCellDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& O
 
     QTextDocument Document;
     Document.setDefaultFont(Item.font);
-    Document.setDocumentMargin(2);
+    Document.setDocumentMargin(0);
     Document.setHtml(Cell.data(TSearchResults::MarkedRole).toString());
     QAbstractTextDocumentLayout::PaintContext Context;
     Context.palette.setColor(QPalette::Text, Item.palette.color(Item.state & QStyle::State_Selected
@@ -88,8 +88,10 @@ void TMarkedCellDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& O
     const QRect Text =
         Item.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &Item, Item.widget);
     Painter->save();
-    Painter->translate(Text.topLeft());
-    Painter->setClipRect(Text.translated(-Text.topLeft()));
+    // Centred in the row as the view centres plain text.
+    const int Top = Text.top() + (Text.height() - int(Document.size().height())) / 2;
+    Painter->translate(Text.left() + 2, Top);
+    Painter->setClipRect(QRect(-2, Text.top() - Top, Text.width(), Text.height()));
     Document.documentLayout()->draw(Painter, Context);
     Painter->restore();
 }

@@ -6,6 +6,7 @@
 // Any error ends the run with its message.
 #include <QApplication>
 #include <QIcon>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -18,9 +19,13 @@
 #include "app/DocumentDownloads.h"
 #include "app/GameCode.h"
 #include "app/ListBox.h"
+#include "app/ListPages.h"
 #include "app/MainForm.h"
 #include "app/News.h"
+#include "app/SearchWindow.h"
 #include "app/SettingsWindow.h"
+#include "core/Streams.h"
+#include "core/Text.h"
 #include "platform/Windows.h"
 
 namespace {
@@ -96,6 +101,19 @@ void Shoot() {
         },
         [&] { Main.Downloads.Cancel(); });
     SetBaseUrlsForTesting(ListUrl, ClubUrl);
+
+    // Search Codes over the first half of the list's pages: the results as typed, the words in
+    // bold, and how many pages are not saved yet.
+    for (int Line = 1; Line <= Codes.GameFiles->Count() / 2; ++Line)
+        if (UpperCase(Codes.GameFiles->Get(Line)) != "NONE")
+            Main.Downloads.Refresh(CodePageUrl("N64", Codes.GameFiles->Get(Line)));
+    QTimer::singleShot(0, [&] {
+        TSearchCodes_Form& Search = *Codes.SearchCodes_Form;
+        Search.Query_Edit->setText("infinite");
+        Save(Search, "search-codes.png");
+        Search.close();
+    });
+    Codes.SearchCodesClick();
     Codes.hide();
 
     TNewsForm& News = *CreateOwnedByApplication(NewsForm);
