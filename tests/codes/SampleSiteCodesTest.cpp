@@ -2,9 +2,9 @@
 // then the rows of its table, read here from the generator's fixed mark-up with plain patterns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "codes/CodesFixture.h"
@@ -12,19 +12,36 @@
 
 namespace {
 
+// The text between Open and Close from At on, At moved past Close; empty when none is left.
+std::string Between(const std::string& Page, size_t& At, const std::string& Open, const std::string& Close) {
+    const size_t Begin = Page.find(Open, At);
+    if (Begin == std::string::npos) return At = Page.size(), std::string();
+    const size_t End = Page.find(Close, Begin + Open.size());
+    if (End == std::string::npos) return At = Page.size(), std::string();
+    At = End + Close.size();
+    return Page.substr(Begin + Open.size(), End - Begin - Open.size());
+}
+
+std::string Trimmed(const std::string& S) {
+    const size_t Begin = S.find_first_not_of(" \n");
+    return Begin == std::string::npos ? std::string() : S.substr(Begin, S.find_last_not_of(" \n") - Begin + 1);
+}
+
 // The generator's rows: a name in <b>, then its code lines split by <br> inside <font>.
 std::vector<TCode> WrittenCodes(const std::string& Page) {
     std::vector<TCode> Codes;
-    static const std::regex Master(R"(<p>Master code \(must be on\): <tt>([^<]*)</tt></p>)");
-    static const std::regex Row(R"(<td><b>([^<]*)</b></td>\s*<td><font[^>]*>([^<]*(?:<br>[^<]*)*)</font></td>)");
-    static const std::regex LineEnd(R"(<br>\s*)");
-    std::smatch Match;
-    if (std::regex_search(Page, Match, Master)) Codes.push_back({"Master code (must be on)", {Match[1]}});
-    for (std::sregex_iterator It(Page.begin(), Page.end(), Row), End; It != End; ++It) {
-        TCode Code{(*It)[1], {}};
-        const std::string Cell = (*It)[2];
-        for (std::sregex_token_iterator Line(Cell.begin(), Cell.end(), LineEnd, -1), None; Line != None; ++Line)
-            Code.Lines.push_back(*Line);
+    size_t At = 0;
+    const std::string Master = Between(Page, At, "<p>Master code (must be on): <tt>", "</tt></p>");
+    if (!Master.empty()) Codes.push_back({"Master code (must be on)", {Master}});
+    while (At < Page.size()) {
+        TCode Code{Between(Page, At, "<td><b>", "</b></td>"), {}};
+        const std::string Cell = Between(Page, At, "size=\"2\">", "</font></td>");
+        if (Code.Name.empty() || Cell.empty()) break;
+        for (size_t From = 0; From <= Cell.size();) {
+            const size_t Br = std::min(Cell.find("<br>", From), Cell.size());
+            Code.Lines.push_back(Trimmed(Cell.substr(From, Br - From)));
+            From = Br + 4;
+        }
         Codes.push_back(std::move(Code));
     }
     return Codes;
