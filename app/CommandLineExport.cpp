@@ -40,6 +40,9 @@ std::vector<TPageToSave> PagesAsked(TDocumentDownloads& Downloads, const std::st
 int RunCommandLineExport(const TStartOptions& Options) {
     TLocalDocuments::RemoveAbandoned();
     TConsoleDownloads Console(Options.Offline);
+    // The windows say so at start and go on without copies; so does the export.
+    if (const std::string Refusal = Console.Copies.Refusal(); !Refusal.empty())
+        std::fprintf(stderr, "kelvara: %s\n", Refusal.c_str());
     const std::string Code = Consoles[Options.ConsoleIndex].Code;
     TExportResult Result;
     std::vector<std::string> NotFound;
@@ -49,6 +52,8 @@ int RunCommandLineExport(const TStartOptions& Options) {
         Result = ExportAllCodes(Console.Downloads, Pages,
                                 static_cast<TCodeGrammar>(Options.ConsoleIndex), Options.Format,
                                 Options.ExportTo, nullptr);
+    } catch (const EDownloadCancelled&) {
+        return EndCancelled("Export");
     } catch (const Exception& E) {
         Result.Pages.Failed.push_back(E.what());
     }

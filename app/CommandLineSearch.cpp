@@ -71,6 +71,8 @@ int RunCommandLineSearch(const TStartOptions& Options) {
             FetchListPages(Console.Downloads, Consoles[Options.ConsoleIndex].Code, Names);
         Index = Options.Offline ? HeldCodes(Console, Pages, Read, Failed)
                                 : CurrentCodes(Console, Pages, Read, Failed);
+    } catch (const EDownloadCancelled&) {
+        return EndCancelled("Search");
     } catch (const Exception& E) {
         Failed.push_back(E.what());
     }

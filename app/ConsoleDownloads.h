@@ -1,6 +1,7 @@
 #pragma once
 // The downloads of a run without windows (the command line's export and search): the client set
-// up as the main window sets it up, reading and keeping the offline copies.
+// up as the main window sets it up, reading and keeping the offline copies, ended by a
+// termination signal as the windows' run is.
 #include <QStringList>
 #include <string>
 #include <vector>
@@ -25,3 +26,7 @@ struct TConsoleDownloads {
 // when the server cannot be reached): its rows in Names, and the pages of its games.
 std::vector<TPageToSave> FetchListPages(TDocumentDownloads& Downloads, const std::string& Code,
                                         QStringList& Names);
+
+// Only a signal cancels a run without windows: says so on the standard error ("kelvara: Search
+// cancelled: Terminated") and returns the shell's status for it, 128 + its number.
+int EndCancelled(const std::string& What);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -41,8 +42,11 @@ TExportCodes_Form::TExportCodes_Form(QWidget* Parent)
     FileRow->addWidget(File_Edit, 1);
     FileRow->addWidget(Browse_Button);
     auto* Form = new QFormLayout;
-    Form->addRow("&Format:", Format_Box);
-    Form->addRow("&File:", FileRow);
+    Form->addRow("Fo&rmat:", Format_Box);
+    // A row of a layout gets no buddy from the form: without one the label shows its "&".
+    auto* FileLabel = new QLabel("&File:", this);
+    FileLabel->setBuddy(File_Edit);
+    Form->addRow(FileLabel, FileRow);
     auto* Buttons = new QHBoxLayout;
     Buttons->addStretch(1);
     Buttons->addWidget(Export_Button);

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -12,9 +12,12 @@
 
 namespace {
 int QuitPipe[2] = {-1, -1};
+volatile sig_atomic_t Caught = 0;
+TDocumentDownloads* RunDownloads = nullptr;
 
-void AskToQuit(int) {
+void AskToQuit(int Signal) {
     const int Saved = errno;
+    Caught = Signal;
     const char Byte = 0;
     [[maybe_unused]] const ssize_t Written = write(QuitPipe[1], &Byte, 1);
     errno = Saved;
@@ -25,7 +28,8 @@ void AskToQuit(int) {
 // stops any loop started afterwards from turning at all.
 void EndRun() {
     if (Main_Form) Main_Form->Downloads.EndForGood();
-    QApplication::exit(0);
+    if (RunDownloads) RunDownloads->EndForGood();
+    QCoreApplication::exit(0);
 }
 }  // namespace
 
@@ -43,4 +47,12 @@ void EndRunOnTerminationSignals() {
     // ended with a second Ctrl+C.
     Action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (const int Signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(Signal, &Action, nullptr);
+}
+
+void EndDownloadsOnTerminationSignals(TDocumentDownloads* Downloads) {
+    RunDownloads = Downloads;
+}
+
+int TerminationSignal() {
+    return Caught;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class TDocumentDownloads;
+
 // The end of a session, a terminal's Ctrl+C or a kill (SIGTERM, SIGINT, SIGHUP) end the run as
 // the close box does, so that the run's document folder is removed rather than left behind: a
 // download running (even one of Save All Pages) ends at once, its partial file goes, no other
@@ -9,3 +11,10 @@
 // A signal only writes to a pipe; the message loop, which watches it, does the rest. Call once,
 // after the application object exists.
 void EndRunOnTerminationSignals();
+
+// The downloads a signal ends besides the main window's: those of a run without windows (the
+// command line's export). Null forgets them; they must be forgotten before they go.
+void EndDownloadsOnTerminationSignals(TDocumentDownloads* Downloads);
+
+// The signal that ended the run, 0 while none has.
+int TerminationSignal();

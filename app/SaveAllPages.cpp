@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/DocumentDownloads.h"
+#include "app/OfflineCopies.h"
 #include "app/StatusBar.h"
 #include "net/HttpProt.h"
 
@@ -72,8 +73,10 @@ std::exception_ptr HandOver(TDocumentDownloads& Downloads, const TPageRun& Run, 
 }
 
 // Offline, nothing is refreshed: each page is read from its copy, or fails for the want of one.
-void ReadCopies(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
-                const TPageRun& Run, const std::function<bool(size_t, std::exception_ptr)>& Heard) {
+// Without copies to keep (none, or a folder refused), each page is fetched directly instead.
+void FetchEach(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
+               const TPageRun& Run,
+               const std::function<bool(size_t, std::exception_ptr, bool)>& Heard) {
     for (size_t Index = 0; Index < Pages.size(); ++Index) {
         std::exception_ptr Failure;
         try {
@@ -84,8 +87,18 @@ void ReadCopies(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& P
         } catch (const Exception&) {
             Failure = std::current_exception();
         }
-        if (!Heard(Index, Failure)) return;
+        if (!Heard(Index, Failure, Downloads.Offline() || Downloads.Client().ServerAnswered()))
+            return;
     }
+}
+
+// Save All, which only keeps copies, goes through RefreshAll, which says why none can be kept; a
+// run that reads the pages (the export) reads them without copies when none can be used, as the
+// windows show pages then.
+bool FetchDirectly(const TDocumentDownloads& Downloads, const TPageRun& Run) {
+    if (Downloads.Offline()) return true;
+    const TOfflineCopies* Copies = Downloads.Copies();
+    return Run.OnCurrent && (!Copies || !Copies->Refusal().empty());
 }
 
 }  // namespace
@@ -103,10 +116,8 @@ TSaveAllResult RunOverPages(TDocumentDownloads& Downloads, const std::vector<TPa
         return More;
     };
     try {
-        if (Downloads.Offline())
-            ReadCopies(Downloads, Pages, Run, [&](size_t Index, std::exception_ptr Failure) {
-                return Heard(Index, Failure, true);
-            });
+        if (FetchDirectly(Downloads, Run))
+            FetchEach(Downloads, Pages, Run, Heard);
         else
             Downloads.RefreshAll(Urls, [&](size_t Index, std::exception_ptr Failure,
                                            bool ServerAnswered) {

@@ -47,7 +47,9 @@ struct TPageRun {
 // page that fails (its download, writing its copy, or Run.OnCurrent) is counted and the run goes
 // on; when the server cannot be reached at all, or no copy can be written at all (the folder
 // cannot be made or written, the disk is full), the run stops there, rather than fetch every page
-// in turn for nothing. Pages are counted, and their copies made, in list order. Raises
+// in turn for nothing. Pages are counted, and their copies made, in list order. With Run.OnCurrent
+// set and no copies to use (none set, or their folder refused), each page is fetched directly in
+// turn instead and handed over as it comes. Raises
 // EDownloadCancelled when Cancel ended it, Status then saying how far it came; no copy is left of
 // the pages that were downloading.
 TSaveAllResult RunOverPages(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,

@@ -143,3 +143,45 @@ TEST(EndOfRun, TheProgramEndsOnASignalAndLeavesNoFolder) {
                   QStringList());
     }
 }
+
+// The command line's export, stalled on the list or on a page: the signal ends its downloads and
+// the run with 128 + the signal's number, its document folder gone and no cheat file written.
+TEST(EndOfRun, ASignalEndsACommandLineExport) {
+    const struct {
+        const char* Stalls;
+        int Signal;
+    } Cases[] = {{"list", SIGTERM}, {"list", SIGINT}, {"page", SIGTERM}, {"page", SIGINT}};
+    const std::string Stalled =
+        "HTTP/1.0 200 OK\r\nContent-Length: 1000000\r\n\r\n[N64]\r\nHalf a list, half a page";
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Stalls) + " " + strsignal(C.Signal));
+        QTemporaryDir Tmp, Cache, Into;
+        const QDir TmpDir(Tmp.path());
+        TEnvironment SetTmp("TMPDIR", Tmp.path().toLocal8Bit());
+        TEnvironment SetCache("XDG_CACHE_HOME", Cache.path().toLocal8Bit());
+        TTestServer Server;
+        const bool OnPage = std::string(C.Stalls) == "page";
+        if (OnPage)
+            Server.AddScript({"\r\n\r\n", {"HTTP/1.0 200 OK\r\n\r\n[N64]\r\nA=a.htm\r\nB=b.htm\r\n"}});
+        Server.AddScript({"\r\n\r\n", {Stalled}, TTestServer::AwaitPeerClose});
+        const std::string Base = "http://127.0.0.1:" + Server.PortText() + "/";
+
+        TChildProcess Run({KV_KELVARA, "--console", "n64", "--export", "text", "--to",
+                           Into.path().toStdString(), "--list-server", Base + "lists/",
+                           "--club-site", Base + "club/"});
+        ASSERT_TRUE(Run.Running());
+        if (OnPage) {
+            ASSERT_TRUE(AwaitRequest(Server, 1, "GET /club/n64/a.htm "));
+            QThread::msleep(100);  // the stalled answer's first bytes on their way
+        } else {
+            ASSERT_TRUE(AwaitDocument(TmpDir, Run.Id(), "BulletinN64.ini"));
+        }
+        kill(Run.Id(), C.Signal);
+        const int Status = Run.AwaitExit(10000);
+        ASSERT_NE(Status, -1) << "still running ten seconds after the signal";
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 128 + C.Signal) << Status;
+        EXPECT_EQ(TmpDir.entryList({"kelvara-*"}, QDir::AllEntries | QDir::Hidden),
+                  QStringList());
+        EXPECT_TRUE(QDir(Into.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}

@@ -1,5 +1,6 @@
 // kelvara --export run as a process without a display, against the bundled club site.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -168,17 +169,15 @@ TEST_F(ExportCommandLine, GamesAreChosenByNameAndAnUnknownOneFails) {
 // What was fetched once is exported again from the copies alone, with no server at all.
 TEST_F(ExportCommandLine, OfflineReadsTheCopiesAlone) {
     const QStringList Args = {"--console", "n64", "--export", "retroarch", "--to", Out.path()};
-    const QStringList Offline = QStringList(Args)
-                                << "--offline" << "--list-server" << "http://127.0.0.1:9/l/"
-                                << "--club-site" << "http://127.0.0.1:9/c/";
-    const TExportRun Before = Run(Offline, false);
+    const QStringList Offline = QStringList(Args) << "--offline";
+    const TExportRun Before = Run(Offline);
     EXPECT_EQ(Before.Status, 1);
     EXPECT_NE(Before.Err.find("offline"), std::string::npos) << Before.Err;
     ASSERT_EQ(Run(Args).Status, 0);
     const std::map<std::string, std::string> Online = Written();
     QDir(Out.path()).removeRecursively();
     QDir().mkpath(Out.path());
-    const TExportRun After = Run(Offline, false);
+    const TExportRun After = Run(Offline);
     EXPECT_EQ(After.Status, 0) << After.Err;
     EXPECT_EQ(Written(), Online);
     EXPECT_EQ(Online, ExpectedFiles(N64Console, TCheatFormat::RetroArch));
@@ -207,6 +206,23 @@ TEST_F(ExportCommandLine, AFolderThatCannotBeWrittenIsNamedWithTheReason) {
                     R.Err.find("No such file or directory") != std::string::npos)
             << R.Err;
     }
+}
+
+// A cache folder of another user's is not used: the export says so and fetches every page
+// directly, writing every file all the same, and leaves that folder untouched.
+TEST_F(ExportCommandLine, AnotherUsersCacheFolderIsPassedByAndEveryPageFetched) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    const QString Folder = Cache.path() + "/kelvara";
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    ASSERT_EQ(chown(QFile::encodeName(Folder).constData(), 65534, 65534), 0);
+    const TExportRun R = Run({"--console", "n64", "--export", "text", "--to", Out.path()});
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_NE(R.Err.find(Folder.toStdString() + " belongs to another user"), std::string::npos)
+        << R.Err;
+    EXPECT_EQ(Written(), ExpectedFiles(N64Console, TCheatFormat::Text));
+    EXPECT_NE(R.Out.find("; 0 failed"), std::string::npos) << R.Out;
+    EXPECT_TRUE(QDir(Folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
 }
 
 // A file of the same name goes whole, never left half new; nothing else stays behind.

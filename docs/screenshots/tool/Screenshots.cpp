@@ -5,8 +5,11 @@
 // The slow servers serve the same site slowly, for pictures taken while downloads run.
 // Any error ends the run with its message.
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QIcon>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "app/Application.h"
 #include "app/BaseUrls.h"
 #include "app/DocumentDownloads.h"
+#include "app/ExportWindow.h"
 #include "app/GameCode.h"
 #include "app/ListBox.h"
 #include "app/ListPages.h"
@@ -57,6 +61,32 @@ void SaveDuring(QWidget& Window, const char* Name, int DelayMs, const std::funct
     std::printf("%s\n", qPrintable(OutDir + "/" + Name));
 }
 
+// Grabs the part of the screen where Back and the window Front() gives, shown over it by Run,
+// stand together into Name after DelayMs; then closes Front(), which ends Run.
+void SaveTogether(QWidget& Back, const std::function<QDialog*()>& Front, const char* Name,
+                  int DelayMs, const std::function<void()>& Run) {
+    bool Saved = false;
+    QTimer::singleShot(DelayMs, [&] {
+        QDialog* Over = Front();
+        if (!Over) return;
+        // Lower right of the page, so that the page shows above and beside it.
+        Over->move(Back.pos() + QPoint(Back.width() / 3, Back.height() / 3));
+        // Without a compositor the screen keeps the window's old place until Back repaints it.
+        Back.repaint();
+        QEventLoop Drawn;
+        QTimer::singleShot(300, &Drawn, &QEventLoop::quit);
+        Drawn.exec();
+        const QRect Both = Back.frameGeometry().united(Over->frameGeometry());
+        Saved = QGuiApplication::primaryScreen()
+                    ->grabWindow(0, Both.x(), Both.y(), Both.width(), Both.height())
+                    .save(OutDir + "/" + Name, "PNG");
+        Over->reject();
+    });
+    Run();
+    if (!Saved) throw std::runtime_error(std::string("cannot write ") + Name);
+    std::printf("%s\n", qPrintable(OutDir + "/" + Name));
+}
+
 void Shoot() {
     TMain_Form Main;
     Main.show();
@@ -71,6 +101,10 @@ void Shoot() {
     Save(Codes, "code-browser-list.png");
     Codes.View_ButtonClick();
     Save(Codes, "code-browser-page.png");
+    // The page's codes to export, in their window over the page.
+    SaveTogether(
+        Codes, [&] { return Codes.ExportCodes_Form; }, "export-codes.png", 300,
+        [&] { Codes.ExportCodesClick(); });
     Codes.hide();
 
     // Part of the way through a slow list download: the progress in the status bar.
