@@ -2,59 +2,22 @@
 
 #include <QStringList>
 #include <cstdio>
-#include <cstring>
 
-#include "app/BaseUrls.h"
 #include "app/CodeExport.h"
+#include "app/ConsoleDownloads.h"
 #include "app/Consoles.h"
-#include "app/DocumentDownloads.h"
-#include "app/GameList.h"
-#include "app/ListPages.h"
 #include "app/LocalDocuments.h"
-#include "app/QuitSignals.h"
 #include "app/StartOptions.h"
-#include "controls/rtf/PlainText.h"
-#include "core/Streams.h"
-#include "net/HttpProt.h"
 
 namespace {
-
-// The client as the main window sets it up, its documents handed to Downloads.
-struct TConsoleDownloads {
-    THttpCli Client;
-    TOfflineCopies Copies;
-    TDocumentDownloads Downloads{Client};
-
-    explicit TConsoleDownloads(bool Offline) {
-        Client.SetProxyPort("80");
-        Client.OnDocBegin = [this](TObject*) { Downloads.DocBegin(); };
-        Client.OnDocData = [this](TObject*, const void*, int32_t) { Downloads.DocData(); };
-        Client.OnDocEnd = [this](TObject*) { Downloads.DocEnd(); };
-        Downloads.SetCopies(&Copies);
-        Downloads.SetOffline(Offline);
-        EndRunOnTerminationSignals();
-        EndDownloadsOnTerminationSignals(&Downloads);
-    }
-    ~TConsoleDownloads() {
-        EndDownloadsOnTerminationSignals(nullptr);
-        Client.OnDocBegin = nullptr;
-        Client.OnDocData = nullptr;
-        Client.OnDocEnd = nullptr;
-    }
-};
 
 // The list's rows by name, and the pages asked for: every game's, or those of Wanted (letter
 // case ignored), a name not in the list counted as a failure.
 std::vector<TPageToSave> PagesAsked(TDocumentDownloads& Downloads, const std::string& Code,
                                     const std::vector<std::string>& Wanted,
                                     std::vector<std::string>& Failed) {
-    TStringList GameFiles;
-    const TGameRows Rows = SplitGameList(
-        AsUtf8IfUtf16(Downloads.FetchBytes(ListServerBaseUrl() + "Bulletin" + Code + ".ini")),
-        GameFiles);
-    const QStringList Names =
-        Rows.Count > 0 ? DecodeText(Rows.Names).split('\n') : QStringList();
-    std::vector<TPageToSave> Pages = PagesOfList(Names, GameFiles, Code);
+    QStringList Names;
+    std::vector<TPageToSave> Pages = FetchListPages(Downloads, Code, Names);
     if (Wanted.empty()) return Pages;
     std::vector<TPageToSave> Chosen;
     for (const std::string& Name : Wanted) {
@@ -90,11 +53,7 @@ int RunCommandLineExport(const TStartOptions& Options) {
                                 static_cast<TCodeGrammar>(Options.ConsoleIndex), Options.Format,
                                 Options.ExportTo, nullptr);
     } catch (const EDownloadCancelled&) {
-        // Only a signal cancels here: the shell's way of saying so is 128 + its number.
-        const int Signal = TerminationSignal();
-        std::fprintf(stderr, "kelvara: Export cancelled: %s\n",
-                     Signal ? strsignal(Signal) : "ended");
-        return Signal ? 128 + Signal : 1;
+        return EndCancelled("Export");
     } catch (const Exception& E) {
         Result.Pages.Failed.push_back(E.what());
     }

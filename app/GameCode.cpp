@@ -5,12 +5,13 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QMenu>
-#include <QTextCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "app/BaseUrls.h"
 #include "app/CodeAtLine.h"
@@ -26,13 +27,14 @@
 #include "app/MainForm.h"
 #include "app/SaveAllPages.h"
 #include "app/Settings.h"
+#include "app/SearchWindow.h"
 #include "app/StatusBar.h"
 #include "app/TextZoom.h"
 #include "app/WindowPlacement.h"
+#include "codes/PageCodes.h"
 #include "controls/Gradbtn.h"
 #include "core/Streams.h"
 #include "core/Text.h"
-#include "codes/PageCodes.h"
 #include "platform/Windows.h"
 
 TGameCode_Form* GameCode_Form = nullptr;
@@ -83,6 +85,12 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
     connect(ExportAll_Action, &QAction::triggered, this,
             [this] { RunHandler([this] { ExportAllCodesClick(); }); });
     ListBox1->addAction(ExportAll_Action);
+    SearchCodes_Action = new QAction("Search Codes...", this);
+    SearchCodes_Action->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
+    SearchCodes_Action->setShortcutContext(Qt::WindowShortcut);
+    connect(SearchCodes_Action, &QAction::triggered, this,
+            [this] { RunHandler([this] { SearchCodesClick(); }); });
+    ListBox1->addAction(SearchCodes_Action);
 
     CopyCode_Action = new QAction("Copy Code", this);
     CopyCode_Action->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
@@ -444,8 +452,8 @@ bool TGameCode_Form::AskExportTarget(QString& Folder, TCheatFormat& Format) {
     QStringList Names = {"RetroArch", "Text"};
     if (ConsoleIndex == PSXConsole) Names.insert(1, "DuckStation");
     bool Chosen = false;
-    const QString Name = QInputDialog::getItem(this, "Export All Codes", "Format:", Names, 0,
-                                               false, &Chosen);
+    const QString Name =
+        QInputDialog::getItem(this, "Export All Codes", "Format:", Names, 0, false, &Chosen);
     if (!Chosen) return false;
     Format = *CheatFormatNamed(Name.toLower().toStdString());
     Folder = QFileDialog::getExistingDirectory(this, "Export All Codes into");
@@ -484,4 +492,55 @@ void TGameCode_Form::WithViewOff(const std::function<void()>& Run) {
         ~TEnableAgain() { Button->setEnabled(Enabled); }
     } EnableAgain{View_Button, ViewEnabled};
     Run();
+}
+
+std::vector<TPageToSave> TGameCode_Form::ListedPages() const {
+    if (ListBox1->EntryCount() == 0) return {};
+    return PagesOfList(ListBox1->AllText().split('\n'), *GameFiles, ConsoleCode);
+}
+
+// The index is read afresh at each opening: Save All Pages or another instance may have added
+// copies since.
+void TGameCode_Form::SearchCodesClick() {
+    if (ListBox1->count() == 0) return;
+    if (!SearchCodes_Form) SearchCodes_Form = new TSearchCodes_Form(this);
+    SearchCodes_Form->Load(Main_Form->Downloads, ListedPages(),
+                           static_cast<TCodeGrammar>(ConsoleIndex));
+    SearchCodes_Form->exec();
+    if (const std::optional<TCodeEntry> Chosen = SearchCodes_Form->Chosen()) OpenCode(*Chosen);
+}
+
+void TGameCode_Form::OpenCode(const TCodeEntry& Entry) {
+    // The game's first entry with a page, as the search took its page; one the filter hides
+    // comes back with the whole list.
+    const QString Game = QString::fromStdString(Entry.Game);
+    const QStringList Names = ListBox1->AllText().split('\n');
+    for (int Each = 0; Each < ListBox1->EntryCount() && Each + 1 < GameFiles->Count(); ++Each) {
+        if (Names[Each] != Game || UpperCase(GameFiles->Get(Each + 1)) == "NONE") continue;
+        if (ListBox1->RowOf(Each) < 0) Filter->Clear();
+        ListBox1->setCurrentRow(ListBox1->RowOf(Each));
+        View_ButtonClick();
+        SelectCode(Entry.Code);
+        return;
+    }
+}
+
+void TGameCode_Form::SelectCode(const TCode& Code) {
+    QTextDocument& Page = *Memo1->document();
+    QTextCursor Start = Page.find(QString::fromStdString(Code.Name));
+    if (Start.isNull() && !Code.Lines.empty())
+        Start = Page.find(QString::fromStdString(Code.Lines.front()));
+    if (Start.isNull()) return;
+    if (!Code.Lines.empty()) {
+        const QTextCursor Last =
+            Page.find(QString::fromStdString(Code.Lines.back()), Start.selectionStart());
+        if (!Last.isNull()) {
+            const int End = Last.selectionEnd();
+            Start.setPosition(Start.selectionStart());
+            Start.setPosition(End, QTextCursor::KeepAnchor);
+        }
+    }
+    Memo1->setTextCursor(Start);
+    Memo1->ensureCursorVisible();
+    if (!Memo1->isHidden()) Memo1->setFocus();
 }

@@ -18,6 +18,8 @@ class QStatusBar;
 class TFindInPage;
 class TGradButton;
 class TExportCodes_Form;
+class TSearchCodes_Form;
+struct TCodeEntry;
 class TListBox;
 class TListFilter;
 class TStringList;
@@ -47,6 +49,11 @@ public:
     // Asks for a folder and a format, then writes the codes of every game of the list, a file
     // per game (the list's context menu); Escape cancels.
     void ExportAllCodesClick();
+    // Opens the Search Codes window over the pages of the list held as copies (Ctrl+Shift+F, or
+    // the list's context menu); the code chosen there is opened with OpenCode.
+    void SearchCodesClick();
+    // Shows the page of Entry's game, as View does, with the code selected and in view.
+    void OpenCode(const TCodeEntry& Entry);
     // Asks where Export All writes and in which format; false when the user declined. Tests
     // answer it; by default it asks with a format choice and a folder dialog.
     std::function<bool(QString& Folder, TCheatFormat& Format)> OnAskExportTarget;
@@ -79,10 +86,13 @@ public:
     QAction* Filter_Action;
     TListFilter* Filter;
     QAction* ExportAll_Action;
+    QAction* SearchCodes_Action;
     QAction* CopyCode_Action;
     QAction* ExportCodes_Action;
     // Made on the first Export Codes, then kept.
     TExportCodes_Form* ExportCodes_Form = nullptr;
+    // Made on the first Search Codes, then kept.
+    TSearchCodes_Form* SearchCodes_Form = nullptr;
     // Ctrl+F, F3 and Shift+F3 in the page.
     TFindInPage* Find;
     // Alt+Left, and Backspace outside the find and filter fields: back from a page to the list.
@@ -115,6 +125,10 @@ private:
     bool ListInFront() const;
     // The pages of the games the list shows (all of them, or those the filter finds).
     std::vector<TPageToSave> ShownPages() const;
+    // The pages of every game of the list, shown or not, each once.
+    std::vector<TPageToSave> ListedPages() const;
+    // Selects the code's name (else its first line) through its last line in the page.
+    void SelectCode(const TCode& Code);
     // View stays off while a run over the list's pages downloads them.
     void WithViewOff(const std::function<void()>& Run);
 

@@ -47,56 +47,86 @@ TStartOptions Refused(const std::string& Program, const std::string& Why) {
     return Result;
 }
 
-// The export options, as --help lists them.
+// The export and search options, as --help lists them.
 struct TExportOptions {
     QCommandLineOption Console{"console",
-                               "With --export: the console whose codes are exported: gb, n64, "
-                               "psx or sat.",
+                               "With --export or --search: the console whose codes are "
+                               "exported or searched: gb, n64, psx or sat.",
                                "console"};
     QCommandLineOption Format{"export",
                               "Exports the codes of the console's games as cheat files, one per "
                               "game, without opening a window, and ends: retroarch, duckstation "
                               "(Playstation only) or text.",
                               "format"};
-    QCommandLineOption To{"to", "With --export: the folder the files are written into.",
-                          "folder"};
+    QCommandLineOption To{"to", "With --export: the folder the files are written into.", "folder"};
     QCommandLineOption Game{"game",
                             "With --export: only the game of this name in the list (letter case "
                             "ignored); may be given several times.",
                             "name"};
+    QCommandLineOption Search{"search",
+                              "Prints every code of the console's games that holds each of the "
+                              "words (in its game's name, its name or its lines; letter case "
+                              "ignored), one line per code: game, name and lines joined by "
+                              "\" + \", separated by tabs; without opening a window, and ends: "
+                              "0 when codes were found, 1 when none.",
+                              "words"};
 };
+
+// The console --console names, or why it names none.
+std::string ReadConsole(const QCommandLineParser& Parser, const TExportOptions& Options,
+                        const char* Asker, TStartOptions& Result) {
+    if (!Parser.isSet(Options.Console))
+        return std::string(Asker) + " needs --console (gb, n64, psx or sat)";
+    const std::string Console = Parser.value(Options.Console).toLower().toStdString();
+    for (const TConsole& C : Consoles)
+        if (QString(C.Code).toLower().toStdString() == Console) {
+            Result.ConsoleIndex = static_cast<uint8_t>(&C - Consoles);
+            return {};
+        }
+    return "--console: " + Shown(Parser.value(Options.Console)) +
+           " is no console (gb, n64, psx or sat)";
+}
+
+// Why the search options cannot be used, or empty; fills Result when they can.
+std::string ReadSearch(const QCommandLineParser& Parser, const TExportOptions& Options,
+                       TStartOptions& Result) {
+    if (Parser.isSet(Options.Format)) return "--search and --export cannot be used together";
+    for (const QCommandLineOption* Option : {&Options.To, &Options.Game})
+        if (Parser.isSet(*Option))
+            return "--" + Option->names()[0].toStdString() + " needs --export";
+    if (std::string Why = ReadConsole(Parser, Options, "--search", Result); !Why.empty())
+        return Why;
+    Result.Search = true;
+    Result.SearchWords = Parser.value(Options.Search).toStdString();
+    return {};
+}
 
 // Why the export options cannot be used together, or empty; fills Result when they can.
 std::string ReadExport(const QCommandLineParser& Parser, const TExportOptions& Options,
                        TStartOptions& Result) {
+    if (Parser.isSet(Options.Search)) return ReadSearch(Parser, Options, Result);
     const bool Asked = Parser.isSet(Options.Format);
     for (const QCommandLineOption* Option : {&Options.Console, &Options.To, &Options.Game})
         if (!Asked && Parser.isSet(*Option))
             return "--" + Option->names()[0].toStdString() + " needs --export";
     if (!Asked) return {};
-    if (!Parser.isSet(Options.Console)) return "--export needs --console (gb, n64, psx or sat)";
+    if (std::string Why = ReadConsole(Parser, Options, "--export", Result); !Why.empty())
+        return Why;
     if (!Parser.isSet(Options.To) || Parser.value(Options.To).isEmpty())
         return "--export needs --to and a folder";
-    const std::string Console = Parser.value(Options.Console).toLower().toStdString();
-    const TConsole* Found = nullptr;
-    for (const TConsole& C : Consoles)
-        if (QString(C.Code).toLower().toStdString() == Console) Found = &C;
-    if (!Found)
-        return "--console: " + Shown(Parser.value(Options.Console)) +
-               " is no console (gb, n64, psx or sat)";
     const std::optional<TCheatFormat> Format =
         CheatFormatNamed(Parser.value(Options.Format).toLower().toStdString());
     if (!Format)
         return "--export: " + Shown(Parser.value(Options.Format)) +
                " is no format (retroarch, duckstation or text)";
-    Result.ConsoleIndex = static_cast<uint8_t>(Found - Consoles);
     if (!CheatFormatFits(*Format, static_cast<TCodeGrammar>(Result.ConsoleIndex)))
         return "--export " + Parser.value(Options.Format).toStdString() +
-               " holds no codes of the " + Found->Name;
+               " holds no codes of the " + Consoles[Result.ConsoleIndex].Name;
     Result.Export = true;
     Result.Format = *Format;
     Result.ExportTo = Parser.value(Options.To).toStdString();
-    for (const QString& Game : Parser.values(Options.Game)) Result.Games.push_back(Game.toStdString());
+    for (const QString& Game : Parser.values(Options.Game))
+        Result.Games.push_back(Game.toStdString());
     return {};
 }
 }  // namespace
@@ -115,15 +145,16 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
     const QCommandLineOption Help({"h", "help"}, "Shows this help and ends.");
     const QCommandLineOption Version({"v", "version"}, "Shows the program's version and ends.");
     const QCommandLineOption Offline(
-        "offline", "Works without any network access: lists and code pages come from the copies "
-                   "kept of earlier downloads (in $XDG_CACHE_HOME/kelvara, else "
-                   "~/.cache/kelvara).");
+        "offline",
+        "Works without any network access: lists and code pages come from the copies "
+        "kept of earlier downloads (in $XDG_CACHE_HOME/kelvara, else "
+        "~/.cache/kelvara).");
     Parser.addOption(Help);
     Parser.addOption(Version);
     Parser.addOption(Offline);
     const TExportOptions Exports;
     for (const QCommandLineOption* Option :
-         {&Exports.Format, &Exports.Console, &Exports.To, &Exports.Game})
+         {&Exports.Format, &Exports.Console, &Exports.To, &Exports.Game, &Exports.Search})
         Parser.addOption(*Option);
     for (const TServerSetting& S : Servers) {
         const bool List = S.Chosen == &TStartOptions::ListServer;
@@ -197,6 +228,10 @@ int TakeStartOptions(int argc, char** argv) {
 
 const TStartOptions* CommandLineExport() {
     return Export.Export ? &Export : nullptr;
+}
+
+const TStartOptions* CommandLineSearch() {
+    return Export.Search ? &Export : nullptr;
 }
 
 bool WorkOffline() {

@@ -24,6 +24,9 @@ struct TStartOptions {
     TCheatFormat Format = TCheatFormat::Text;
     std::string ExportTo;
     std::vector<std::string> Games;         // by their names in the list; none means every game
+    // --console C --search WORDS: the codes holding every word printed without windows.
+    bool Search = false;
+    std::string SearchWords;
 };
 
 // Reads Arguments (the program's name first, as main receives them) and, beneath them,
@@ -41,6 +44,9 @@ int TakeStartOptions(int argc, char** argv);
 
 // The export the command line asks for; null when the windows are to open.
 const TStartOptions* CommandLineExport();
+
+// The search the command line asks for; null when the windows are to open.
+const TStartOptions* CommandLineSearch();
 
 // Whether this run was asked to work offline (--offline); false until TakeStartOptions says so.
 bool WorkOffline();

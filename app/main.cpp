@@ -3,15 +3,20 @@
 
 #include "app/Application.h"
 #include "app/CommandLineExport.h"
+#include "app/CommandLineSearch.h"
 #include "app/StartOptions.h"
 
 // Reads the command line before anything else, then runs the main window until it closes, or the
-// export the command line asks for, which needs no display.
+// export or search the command line asks for, which need no display.
 int main(int argc, char** argv) {
     if (const int Status = TakeStartOptions(argc, argv); Status >= 0) return Status;
     if (const TStartOptions* Export = CommandLineExport()) {
         QCoreApplication App(argc, argv);
         return RunCommandLineExport(*Export);
+    }
+    if (const TStartOptions* Search = CommandLineSearch()) {
+        QCoreApplication App(argc, argv);
+        return RunCommandLineSearch(*Search);
     }
 
     QApplication App(argc, argv);

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QIcon>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -23,9 +24,13 @@
 #include "app/GameCode.h"
 #include "app/ListBox.h"
 #include "app/ListFilter.h"
+#include "app/ListPages.h"
 #include "app/MainForm.h"
 #include "app/News.h"
+#include "app/SearchWindow.h"
 #include "app/SettingsWindow.h"
+#include "core/Streams.h"
+#include "core/Text.h"
 #include "platform/Windows.h"
 
 namespace {
@@ -137,6 +142,18 @@ void Shoot() {
         [&] { Main.Downloads.Cancel(); });
     SetBaseUrlsForTesting(ListUrl, ClubUrl);
 
+    // Search Codes over the first half of the list's pages: the results as typed, the words in
+    // bold, and how many pages are not saved yet.
+    for (int Line = 1; Line <= Codes.GameFiles->Count() / 2; ++Line)
+        if (UpperCase(Codes.GameFiles->Get(Line)) != "NONE")
+            Main.Downloads.Refresh(CodePageUrl("N64", Codes.GameFiles->Get(Line)));
+    QTimer::singleShot(0, [&] {
+        TSearchCodes_Form& Search = *Codes.SearchCodes_Form;
+        Search.Query_Edit->setText("infinite");
+        Save(Search, "search-codes.png");
+        Search.close();
+    });
+    Codes.SearchCodesClick();
     // Grown large, a page shown: the page takes the room, the buttons keep to their edges.
     Codes.resize(1000, 700);
     Codes.ListBox1->setCurrentRow(2);
