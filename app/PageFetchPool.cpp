@@ -57,9 +57,11 @@ void TPageFetchPool::Run(const std::vector<std::string>& Urls, const TPrepare& P
     FRunning = true;
     try {
         while (!FCancelled && !FStopped && FNextTake < Urls.size()) {
-            StartWhatFits(Urls, Prepare);
             if (!HandBack(Take)) break;
-            if (FNextTake < Urls.size()) WaitMessage();
+            // Handing back makes room ahead: what fits starts before the wait, for when every
+            // page under way had come in the last one, nothing else would end it.
+            StartWhatFits(Urls, Prepare);
+            if (FNextTake < Urls.size() && !FDone[FNextTake]) WaitMessage();
         }
     } catch (...) {
         AbortAll();

@@ -12,16 +12,19 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <set>
 
 #include "ScratchMount.h"
 #include "ServedFixture.h"
+#include "app/BaseUrls.h"
 #include "app/FindInPage.h"
 #include "app/GameCode.h"
 #include "app/PageFetchPool.h"
 #include "app/ListBox.h"
 #include "app/StatusBar.h"
 #include "controls/Gradbtn.h"
+#include "platform/Windows.h"
 #include "support/TestServer.h"
 
 namespace {
@@ -403,6 +406,40 @@ TEST_F(OfflineReading, SaveAllPagesFetchesEveryPageThenAsksConditionally) {
 
 // Escape stops every page under way: only the pages counted as done have copies, none is left
 // half written, and no request goes out afterwards.
+// Every page under way may come in while one is being handed back: the run must start the next
+// ones itself, since no event is left to wake it. Nothing else runs meanwhile to hide a stall.
+TEST_F(OfflineReading, PagesAllComingInAtOnceDoNotStallTheRun) {
+    TTestServer Server;
+    Server.AddScript(Reply(Answer("200 OK", "", Page)));
+    ServeFrom(Server);
+    std::vector<std::string> Urls;
+    for (int I = 0; I < 40; ++I) Urls.push_back(ClubSiteBaseUrl() + "n64/game" + std::to_string(I) + ".htm");
+    bool Stalled = false;
+    QTimer Guard;
+    Guard.setSingleShot(true);
+    QObject::connect(&Guard, &QTimer::timeout, [&] {
+        Stalled = true;
+        Main->Downloads.Cancel();
+    });
+    Guard.start(15000);
+    int Refreshed = 0;
+    try {
+        Main->Downloads.RefreshAll(Urls, [&](size_t Index, std::exception_ptr Failure, bool) {
+            EXPECT_FALSE(Failure) << Index;
+            // Long enough for every page under way to come in before this one is done.
+            for (const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+                 Index == 0 && std::chrono::steady_clock::now() < Until;)
+                ProcessMessages();
+            ++Refreshed;
+            return true;
+        });
+    } catch (const EDownloadCancelled&) {
+    }
+    EXPECT_FALSE(Stalled);
+    EXPECT_EQ(Refreshed, 40);
+    EXPECT_EQ(CopiesHeld(), 40);
+}
+
 TEST_F(OfflineReading, SaveAllCancelledByEscapeHalfWayLeavesNoHalfCopy) {
     TTestServer Server;
     Server.AddScript(Reply(Answer("200 OK", "", ListOf(50))));
