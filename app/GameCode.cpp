@@ -290,5 +290,6 @@ void TGameCode_Form::SaveAllPagesClick() {
         bool Enabled;
         ~TEnableAgain() { Button->setEnabled(Enabled); }
     } EnableAgain{View_Button, ViewEnabled};
-    SaveAllPages(Main_Form->Downloads, Pages, StatusBar1);
+    const std::string Report = SaveAllReport(SaveAllPages(Main_Form->Downloads, Pages, StatusBar1));
+    if (!Report.empty()) MessageBoxA(nullptr, Report.c_str(), ProgramName, MB_OK | MB_ICONERROR);
 }
