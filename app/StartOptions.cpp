@@ -7,6 +7,7 @@
 #include "app/BaseUrls.h"
 #include "app/RunSettings.h"
 #include "app/Settings.h"
+#include "app/StartRefusal.h"
 
 namespace {
 bool Offline = false;
@@ -108,9 +109,12 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
         const QString Value = Given ? Parser.value(S.Option) : Environment.value(S.Variable);
         if (!Given && Value.isEmpty()) continue;
         const std::string From = Given ? "--" + std::string(S.Option) : S.Variable;
-        if (!IsBaseUrl(Value.toStdString()))
-            return Refused(Program, From + ": " + Shown(Value) +
-                                        " is not an absolute http or https URL ending in \"/\"");
+        if (!IsBaseUrl(Value.toStdString())) {
+            Result = Refused(Program, From + ": " + Shown(Value) +
+                                          " is not an absolute http or https URL ending in \"/\"");
+            Result.ErrorFromEnvironment = !Given;
+            return Result;
+        }
         Result.*S.Chosen = Value.toStdString();
         Result.*S.From = From;
     }
@@ -126,6 +130,10 @@ int TakeStartOptions(int argc, char** argv) {
         ReadStartOptions(Arguments, QProcessEnvironment::systemEnvironment());
     std::fputs(Options.Output.c_str(), stdout);
     std::fputs(Options.Error.c_str(), stderr);
+    // A value typed on the command line was typed in a terminal, which shows the line.
+    if (Options.ErrorFromEnvironment && DisplayNamed(QProcessEnvironment::systemEnvironment()))
+        ShowStartRefusalOnDesktop(argc, argv, QProcessEnvironment::systemEnvironment(),
+                                  Options.Error);
     if (!Options.Start) return Options.ExitStatus;
     StartRunSettings(Options, SettingsFilePath(QProcessEnvironment::systemEnvironment()));
     Offline = Options.Offline;
