@@ -49,5 +49,6 @@ TAbout_Form::TAbout_Form(QWidget* Parent) : TModalWindow(Parent) {
 
 // The desktop's start command hands the page to the user's web browser.
 void TAbout_Form::Web_ButtonClick() {
-    OpenOnDesktop("Start " + ClubSiteBaseUrl(), SW_MINIMIZE, ClubSiteBaseUrl());
+    OpenOnDesktop("Start " + ClubSiteBaseUrl(), SW_MINIMIZE,
+                  {"the club's web page", ClubSiteBaseUrl(), "Is a web browser set up?"});
 }

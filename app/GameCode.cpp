@@ -407,7 +407,11 @@ void TGameCode_Form::SaveAllPagesClick() {
         return;
     }
     const std::vector<TPageToSave> Pages = ShownPages();
-    WithViewOff([&] { SaveAllPages(Main_Form->Downloads, Pages, StatusBar1); });
+    TSaveAllResult Result;
+    WithViewOff([&] { Result = SaveAllPages(Main_Form->Downloads, Pages, StatusBar1); });
+    // The status bar shows what fits; the box names every page that failed.
+    const std::string Report = SaveAllReport(Result);
+    if (!Report.empty()) MessageBoxA(nullptr, Report.c_str(), ProgramName, MB_OK | MB_ICONERROR);
 }
 
 void TGameCode_Form::KeepPageCodes(const std::string& Page) {

@@ -177,7 +177,9 @@ void TMain_Form::HttpCli1DocEnd(TObject*) {
 
 void TMain_Form::Help_ButtonClick() {
     if (const QString Help = FindHelpFile(QCoreApplication::applicationDirPath()); !Help.isEmpty())
-        OpenOnDesktop(EditorCommand(Help), SW_SHOWNORMAL, Help.toStdString());
+        OpenOnDesktop(
+            EditorCommand(Help), SW_SHOWNORMAL,
+            {"the help file", Help.toStdString(), "Is a text editor set up for text files?"});
     else
         MessageBoxA(nullptr, "Could not find KVHelp.txt", ApplicationTitle().c_str(), MB_OK);
 }

@@ -139,23 +139,49 @@ TSaveAllResult SaveAllPages(TDocumentDownloads& Downloads, const std::vector<TPa
     return Result;
 }
 
-std::string SaveAllSummary(const TSaveAllResult& Result) {
-    const std::string Total = std::to_string(Result.Total);
+namespace {
+
+// "Saved 338 of 340 pages for offline reading; "
+std::string SavedOf(const TSaveAllResult& Result) {
+    return "Saved " + std::to_string(Result.Saved) + " of " + std::to_string(Result.Total) +
+           " pages for offline reading; ";
+}
+
+// Why the run stopped early, empty when it went through the whole list.
+std::string Stopped(const TSaveAllResult& Result) {
     if (!Result.CannotKeep.empty()) {
         std::string Why = Result.CannotKeep;
         Why[0] = char(std::tolower(static_cast<unsigned char>(Why[0])));
-        return "Saved " + std::to_string(Result.Saved) + " of " + Total +
-               " pages for offline reading; stopped, " + Why;
+        return "stopped, " + Why;
     }
     if (!Result.Unreachable.empty())
-        return "Saved " + std::to_string(Result.Saved) + " of " + Total +
-               " pages for offline reading; stopped, the server cannot be reached (" +
-               Result.Unreachable + ")";
-    if (Result.Failed.empty()) return "Saved " + Total + " pages for offline reading";
-    std::string Text = "Saved " + std::to_string(Result.Saved) + " of " + Total +
-                       " pages for offline reading; " + std::to_string(Result.Failed.size()) +
-                       " failed: ";
-    for (const std::string& Failure : Result.Failed)
-        Text += (&Failure == &Result.Failed.front() ? "" : ", ") + Failure;
+        return "stopped, the server cannot be reached (" + Result.Unreachable + ")";
+    return {};
+}
+
+std::string FailedCount(const TSaveAllResult& Result) {
+    return std::to_string(Result.Failed.size()) + " failed:";
+}
+
+std::string Joined(const std::vector<std::string>& Items, const std::string& Separator) {
+    std::string Text;
+    for (const std::string& Item : Items) Text += (&Item == &Items.front() ? "" : Separator) + Item;
     return Text;
+}
+
+}  // namespace
+
+std::string SaveAllSummary(const TSaveAllResult& Result) {
+    if (const std::string Why = Stopped(Result); !Why.empty()) return SavedOf(Result) + Why;
+    if (Result.Failed.empty())
+        return "Saved " + std::to_string(Result.Total) + " pages for offline reading";
+    return SavedOf(Result) + FailedCount(Result) + " " + Joined(Result.Failed, ", ");
+}
+
+std::string SaveAllReport(const TSaveAllResult& Result) {
+    const std::string Why = Stopped(Result);
+    if (Why.empty() && Result.Failed.empty()) return {};
+    const std::string Lines = FailedCount(Result) + "\n" + Joined(Result.Failed, "\n");
+    if (Why.empty()) return SavedOf(Result) + Lines;
+    return SavedOf(Result) + Why + (Result.Failed.empty() ? "" : "\n\n" + Lines);
 }

@@ -64,3 +64,8 @@ TSaveAllResult SaveAllPages(TDocumentDownloads& Downloads, const std::vector<TPa
 // directory)", or why it stopped: "Saved 0 of 340 pages for offline reading; stopped, cannot
 // write offline copies in /home/ann/.cache/kelvara: No space left on device".
 std::string SaveAllSummary(const TSaveAllResult& Result);
+
+// The text of the box that ends a run which did not save every page: the summary first, then one
+// line per failed page, "Racer (Not Found)", since the status bar shows only what fits. Empty
+// when every page was saved.
+std::string SaveAllReport(const TSaveAllResult& Result);

@@ -9,6 +9,7 @@
 #include "app/Consoles.h"
 #include "app/RunSettings.h"
 #include "app/Settings.h"
+#include "app/StartRefusal.h"
 
 namespace {
 bool Offline = false;
@@ -199,9 +200,12 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
         const QString Value = Given ? Parser.value(S.Option) : Environment.value(S.Variable);
         if (!Given && Value.isEmpty()) continue;
         const std::string From = Given ? "--" + std::string(S.Option) : S.Variable;
-        if (!IsBaseUrl(Value.toStdString()))
-            return Refused(Program, From + ": " + Shown(Value) +
-                                        " is not an absolute http or https URL ending in \"/\"");
+        if (!IsBaseUrl(Value.toStdString())) {
+            Result = Refused(Program, From + ": " + Shown(Value) +
+                                          " is not an absolute http or https URL ending in \"/\"");
+            Result.ErrorFromEnvironment = !Given;
+            return Result;
+        }
         Result.*S.Chosen = Value.toStdString();
         Result.*S.From = From;
     }
@@ -219,6 +223,10 @@ int TakeStartOptions(int argc, char** argv) {
         ReadStartOptions(Arguments, QProcessEnvironment::systemEnvironment());
     std::fputs(Options.Output.c_str(), stdout);
     std::fputs(Options.Error.c_str(), stderr);
+    // A value typed on the command line was typed in a terminal, which shows the line.
+    if (Options.ErrorFromEnvironment && DisplayNamed(QProcessEnvironment::systemEnvironment()))
+        ShowStartRefusalOnDesktop(argc, argv, QProcessEnvironment::systemEnvironment(),
+                                  Options.Error);
     if (!Options.Start) return Options.ExitStatus;
     StartRunSettings(Options, SettingsFilePath(QProcessEnvironment::systemEnvironment()));
     Offline = Options.Offline;

@@ -13,6 +13,7 @@ struct TStartOptions {
     int ExitStatus = 0;      // 0 after --help and --version, 2 for a command line or value refused
     std::string Output;      // for the standard output: the help or the version
     std::string Error;       // for the standard error: one line naming what was refused
+    bool ErrorFromEnvironment = false;  // the refused value came from a variable, not an option
     std::string ListServer;  // the servers for this run; empty keeps the built-in URL
     std::string ClubSite;
     std::string ListServerFrom;  // what chose them: "--list-server", "KELVARA_LIST_SERVER" or empty

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 #include <chrono>
 #include <cstdio>
@@ -374,16 +375,66 @@ BOOL TQtWindowSystem::MessageBeep(UINT) {
     return TRUE;
 }
 
-UINT TQtWindowSystem::WinExec(const char* CmdLine, UINT) {
-    QStringList Args = QProcess::splitCommand(QString::fromLocal8Bit(CmdLine ? CmdLine : ""));
-    if (Args.isEmpty()) return 2;
-    const QString Program = Args.takeFirst();
-    // The two commands the program gives are desktop requests: the desktop's opener serves both.
+namespace {
+// The program and arguments a WinExec command line runs; false for an empty one. The two
+// commands the program gives are desktop requests: the desktop's opener serves both.
+bool ProgramOf(const char* CmdLine, QString& Program, QStringList& Args) {
+    Args = QProcess::splitCommand(QString::fromLocal8Bit(CmdLine ? CmdLine : ""));
+    if (Args.isEmpty()) return false;
+    Program = Args.takeFirst();
     const bool Desktop = Program.compare("Start", Qt::CaseInsensitive) == 0 ||
                          Program.compare("notepad.exe", Qt::CaseInsensitive) == 0;
-    const bool Started = Desktop ? QProcess::startDetached("xdg-open", Args)
-                                 : QProcess::startDetached(Program, Args);
-    return Started ? 33 : 2;
+    if (Desktop) Program = "xdg-open";
+    return true;
+}
+
+// Kept by no parent: the application's end must not kill an opener that is still at work (its
+// destructor would), so one that outlives the run is left to the system.
+void LetGo(QProcess* Process) {
+    QObject::disconnect(Process, nullptr, nullptr, nullptr);
+    if (Process->state() == QProcess::NotRunning) {
+        Process->deleteLater();
+        return;
+    }
+    QObject::connect(Process, &QProcess::finished, Process, &QObject::deleteLater);
+}
+}  // namespace
+
+UINT TQtWindowSystem::WinExec(const char* CmdLine, UINT) {
+    QString Program;
+    QStringList Args;
+    if (!ProgramOf(CmdLine, Program, Args)) return 2;
+    return QProcess::startDetached(Program, Args) ? 33 : 2;
+}
+
+UINT TQtWindowSystem::WinExecWatched(const char* CmdLine, UINT, UINT WatchMs,
+                                     std::function<void(int ExitStatus)> Failed) {
+    QString Program;
+    QStringList Args;
+    if (!ProgramOf(CmdLine, Program, Args)) return 2;
+    auto* Process = new QProcess;
+    Process->setProcessChannelMode(QProcess::ForwardedChannels);
+    Process->setStandardInputFile(QProcess::nullDevice());
+    Process->start(Program, Args);
+    // Only as long as the system takes to start it: the start's failure is known at once.
+    if (!Process->waitForStarted()) {
+        delete Process;
+        return 2;
+    }
+    auto* Watch = new QTimer(Process);
+    Watch->setSingleShot(true);
+    QObject::connect(Watch, &QTimer::timeout, Process, [Process] { LetGo(Process); });
+    QObject::connect(Process, &QProcess::finished, Process,
+                     [Process, Failed](int Code, QProcess::ExitStatus Status) {
+                         const int ExitStatus = Status == QProcess::CrashExit ? -1 : Code;
+                         LetGo(Process);
+                         // From the loop, not from inside the process's signal: Failed may
+                         // show a modal box.
+                         if (ExitStatus != 0 && Failed)
+                             QTimer::singleShot(0, [Failed, ExitStatus] { Failed(ExitStatus); });
+                     });
+    Watch->start(int(WatchMs));
+    return 33;
 }
 
 int TQtWindowSystem::MessageBoxA(HWND, const char* Text, const char* Caption, UINT Type) {

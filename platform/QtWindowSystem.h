@@ -45,6 +45,8 @@ public:
     DWORD GetSysColor(int Index) override;
     BOOL MessageBeep(UINT Type) override;
     UINT WinExec(const char* CmdLine, UINT CmdShow) override;
+    UINT WinExecWatched(const char* CmdLine, UINT CmdShow, UINT WatchMs,
+                        std::function<void(int ExitStatus)> Failed) override;
     int MessageBoxA(HWND Wnd, const char* Text, const char* Caption, UINT Type) override;
     int ScreenPixelsPerInch() override;
 

@@ -3,6 +3,7 @@
 // one interface so that a Win32 build could pass straight through and tests can install fakes.
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 
 using BOOL = int;
@@ -119,6 +120,11 @@ public:
     // "notepad.exe FILE" opens FILE in the desktop's text editor, "Start URL" opens URL in the web
     // browser; returns at once, a value above 31 meaning the program was started.
     virtual UINT WinExec(const char* CmdLine, UINT CmdShow) = 0;
+    // WinExec, and Failed(ExitStatus) later, once, when the program ends within WatchMs with a
+    // status other than 0 (-1: ended by a signal): the desktop's opener tells a request it could
+    // not serve only by its status. A program still running then is let go and outlives the run.
+    virtual UINT WinExecWatched(const char* CmdLine, UINT CmdShow, UINT WatchMs,
+                                std::function<void(int ExitStatus)> Failed) = 0;
     virtual int MessageBoxA(HWND Wnd, const char* Text, const char* Caption, UINT Type) = 0;
     virtual int ScreenPixelsPerInch() = 0;
 };
@@ -187,6 +193,10 @@ inline BOOL MessageBeep(UINT Type) {
 }
 inline UINT WinExec(const char* CmdLine, UINT CmdShow) {
     return WindowSystem().WinExec(CmdLine, CmdShow);
+}
+inline UINT WinExecWatched(const char* CmdLine, UINT CmdShow, UINT WatchMs,
+                           std::function<void(int ExitStatus)> Failed) {
+    return WindowSystem().WinExecWatched(CmdLine, CmdShow, WatchMs, std::move(Failed));
 }
 inline int MessageBoxA(HWND W, const char* Text, const char* Caption, UINT Type) {
     return WindowSystem().MessageBoxA(W, Text, Caption, Type);

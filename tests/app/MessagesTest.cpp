@@ -8,6 +8,7 @@
 #include "ServedFixture.h"
 #include "app/DownloadFailure.h"
 #include "app/News.h"
+#include "app/SaveAllPages.h"
 #include "app/StatusBar.h"
 #include "controls/RichEdit.h"
 #include "support/TestServer.h"
@@ -129,4 +130,40 @@ TEST_F(Messages, TheNewsIsKeptForOfflineReading) {
                 testing::StartsWith(
                     "News and Information Browser - Server unreachable: showing the copy saved "));
     EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// The box ending a Save All names every failed page on a line of its own, the summary first, and
+// is there only when a page failed or the run stopped.
+TEST(SaveAllReport, NamesEveryFailedPageOnALineOfItsOwn) {
+    const struct {
+        const char* Case;
+        TSaveAllResult Result;
+        std::string Box;
+    } Cases[] = {
+        {"all saved", {340, 340, {}, "", "", ""}, ""},
+        {"nothing to save", {0, 0, {}, "", "", ""}, ""},
+        {"pages failed",
+         {340, 337, {"Racer (Not Found)", "Zelda (Cannot write the offline copy: Is a directory)",
+                     "Mario, the sequel (Forbidden)"}, "", "", ""},
+         "Saved 337 of 340 pages for offline reading; 3 failed:\nRacer (Not Found)\nZelda "
+         "(Cannot write the offline copy: Is a directory)\nMario, the sequel (Forbidden)"},
+        {"server silent",
+         {340, 12, {"Racer (Connection refused)"}, "Connection refused", "", ""},
+         "Saved 12 of 340 pages for offline reading; stopped, the server cannot be reached "
+         "(Connection refused)\n\n1 failed:\nRacer (Connection refused)"},
+        {"no copy can be written",
+         {340, 0, {"Racer (Disk full)", "Zelda (Disk full)"}, "", "Disk full", ""},
+         "Saved 0 of 340 pages for offline reading; stopped, disk full\n\n2 failed:\nRacer "
+         "(Disk full)\nZelda (Disk full)"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Case);
+        EXPECT_EQ(SaveAllReport(C.Result), C.Box);
+        // The status bar keeps its one line, the box's first line being its summary.
+        EXPECT_EQ(SaveAllSummary(C.Result).find('\n'), std::string::npos);
+        if (!C.Box.empty()) {
+            const std::string First = C.Box.substr(0, C.Box.find('\n'));
+            EXPECT_EQ(SaveAllSummary(C.Result).substr(0, First.size()), First);
+        }
+    }
 }

@@ -522,10 +522,13 @@ TEST_F(OfflineReading, SaveAllFromAServerOfManyConnectionsNamesAMissingPage) {
             EXPECT_EQ(Copy->Body, "<p>first</p>") << I;
         }
     }
-    EXPECT_TRUE(ErrorTexts().empty());
+    const std::string Box =
+        "Saved 29 of 30 pages for offline reading; 1 failed:\nGame 12 (File not found)";
+    EXPECT_EQ(ErrorTexts(), Lines(2, Box));
 }
 
-// Pages that fail are counted and named at the end; the others are saved.
+// Pages that fail are counted and named at the end, in the status bar and, whole, in a box; the
+// others are saved.
 TEST_F(OfflineReading, SaveAllNamesThePagesThatFailed) {
     TTestServer Server;
     Server.AddScript(Reply(Answer("200 OK", "", ListOf(3))));
@@ -538,7 +541,8 @@ TEST_F(OfflineReading, SaveAllNamesThePagesThatFailed) {
     F->SaveAll_Action->trigger();
     EXPECT_EQ(Status(*F),
               "Saved 2 of 3 pages for offline reading; 1 failed: Game 1 (Not Found)");
-    EXPECT_TRUE(ErrorTexts().empty());
+    EXPECT_EQ(ErrorTexts(),
+              Lines{"Saved 2 of 3 pages for offline reading; 1 failed:\nGame 1 (Not Found)"});
 }
 
 // A page whose copy cannot be made is no saved page: it is counted and named with the reason,
@@ -579,7 +583,18 @@ TEST_F(OfflineReading, SaveAllCountsCopiesThatCannotBeMade) {
         EXPECT_LE(Server.Connections(), 1 + MostUnderWay)
             << "the list and the pages under way only";
     }
-    EXPECT_TRUE(ErrorTexts().empty());
+    const Lines Boxes = ErrorTexts();
+    ASSERT_EQ(Boxes.size(), 3u);
+    EXPECT_EQ(Boxes[0],
+              "Saved 2 of 3 pages for offline reading; 1 failed:\nGame 1 (Cannot write the "
+              "offline copy: Is a directory)");
+    EXPECT_EQ(Boxes[1],
+              "Saved 2 of 3 pages for offline reading; 1 failed:\nGame 1 (No offline copy kept: "
+              "the server answered 204 No Content)");
+    EXPECT_THAT(Boxes[2], StartsWith("Saved 0 of 50 pages for offline reading; stopped, cannot "
+                                     "open the folder for offline copies "));
+    EXPECT_THAT(Boxes[2], HasSubstr(": Not a directory\n\n"));
+    EXPECT_THAT(Boxes[2], HasSubstr("failed:\nGame 0 (Cannot open the folder for offline copies "));
 }
 
 // A full disk or a read-only folder (which root cannot write past either) stops the run at the
@@ -610,7 +625,13 @@ TEST_F(OfflineReading, SaveAllStopsOnAFullOrReadOnlyDisk) {
         EXPECT_EQ(QDir(Folder).entryList(QDir::Files | QDir::Hidden).size(), 1)
             << "the first list's copy alone, nothing half written";
     }
-    EXPECT_TRUE(ErrorTexts().empty());
+    const Lines Boxes = ErrorTexts();
+    ASSERT_EQ(Boxes.size(), 2u);
+    for (size_t I = 0; I < 2; ++I)
+        EXPECT_THAT(Boxes[I], StartsWith("Saved 0 of 50 pages for offline reading; stopped, "
+                                         "cannot write offline copies in " +
+                                         Folder.toStdString() + ": " + Cases[I].Reason + "\n\n"))
+            << I;
 }
 
 // A cache folder of another user's is refused at start with a message that names it, and the

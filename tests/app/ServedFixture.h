@@ -78,14 +78,16 @@ protected:
         };
     }
 
-    // The texts of the error boxes shown so far. A failed download's box is captioned with the
-    // program's name, every other with the application title.
+    // The texts of the error boxes shown so far. A failed download's box and the box ending a Save
+    // All that did not save every page are captioned with the program's name, every other with
+    // the application title.
     std::vector<std::string> ErrorTexts() const {
         std::vector<std::string> Texts;
         for (const auto& B : Desktop.Boxes) {
             EXPECT_EQ(B.Type, MB_OK | MB_ICONERROR);
-            const bool Download = B.Text.rfind("Could not get ", 0) == 0;
-            EXPECT_EQ(B.Caption, Download ? std::string(ProgramName) : ApplicationTitle());
+            const bool Named =
+                B.Text.rfind("Could not get ", 0) == 0 || B.Text.rfind("Saved ", 0) == 0;
+            EXPECT_EQ(B.Caption, Named ? std::string(ProgramName) : ApplicationTitle());
             Texts.push_back(B.Text);
         }
         return Texts;

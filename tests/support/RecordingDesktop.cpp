@@ -70,6 +70,13 @@ UINT TRecordingDesktop::WinExec(const char* CmdLine, UINT CmdShow) {
     return WinExecResult;
 }
 
+UINT TRecordingDesktop::WinExecWatched(const char* CmdLine, UINT CmdShow, UINT Watch,
+                                       std::function<void(int ExitStatus)> OnFailed) {
+    Failed = std::move(OnFailed);
+    WatchMs = Watch;
+    return WinExec(CmdLine, CmdShow);
+}
+
 int TRecordingDesktop::MessageBoxA(HWND, const char* Text, const char* Caption, UINT Type) {
     Boxes.push_back({Text ? Text : "", Caption ? Caption : "", Type});
     return IDOK;

@@ -30,6 +30,9 @@ public:
     int PixelsPerInch = 96;
     // What WinExec answers: above 31 the program started; 2 is Win32's "file not found".
     UINT WinExecResult = 33;
+    // What the last WinExecWatched would call when its program failed, and how long it watched.
+    std::function<void(int ExitStatus)> Failed;
+    UINT WatchMs = 0;
 
     ATOM RegisterClassA(const WNDCLASSA* WndClass) override;
     BOOL GetClassInfoA(HINSTANCE Instance, const char* ClassName, WNDCLASSA* WndClass) override;
@@ -53,6 +56,9 @@ public:
     BOOL MessageBeep(UINT Type) override;
 
     UINT WinExec(const char* CmdLine, UINT CmdShow) override;
+    // Recorded as WinExec is; the program "ends" only when a test calls the last Failed.
+    UINT WinExecWatched(const char* CmdLine, UINT CmdShow, UINT WatchMs,
+                        std::function<void(int ExitStatus)> Failed) override;
     int MessageBoxA(HWND Wnd, const char* Text, const char* Caption, UINT Type) override;
     int ScreenPixelsPerInch() override;
 
