@@ -343,6 +343,7 @@ void TGameCode_Form::List_ButtonClick() {
         throw;
     }
     SetState(ListShown);
+    Filter->FoldNames();
     if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
     ShowOfflineNote();
 }

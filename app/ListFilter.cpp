@@ -118,18 +118,20 @@ void TListFilter::ListInFront(bool InFront) {
     FField->raise();
 }
 
-// The names are folded once per list, at its first filter, so that a list never filtered costs
-// nothing more to show; the view gets the rows found in one reset.
+void TListFilter::FoldNames() {
+    if (FNames && FNamesVersion == FList.ListVersion()) return;
+    FNames = std::make_unique<TFoldedNames>(FList.AllText(), FList.EntryCount());
+    FNamesVersion = FList.ListVersion();
+}
+
+// The view gets the rows found in one reset.
 void TListFilter::ShowMatches() {
     const int Chosen = FList.Entry(FList.ItemIndex());
     const QStringList Words = QueryWords(FField->text());
     if (Words.isEmpty()) {
         FList.ShowAll();
     } else {
-        if (!FNames || FNamesVersion != FList.ListVersion()) {
-            FNames = std::make_unique<TFoldedNames>(FList.AllText(), FList.EntryCount());
-            FNamesVersion = FList.ListVersion();
-        }
+        FoldNames();
         FList.ShowOnly(FNames->Matching(Words));
     }
     if (const int Row = FList.RowOf(Chosen); Row >= 0)

@@ -30,6 +30,9 @@ public:
     void Start(const QString& Typed = {});
     // Empties and hides the field; the whole list shows again.
     void Clear();
+    // Folds the list's names for matching, once per list: done as the list arrives, so that
+    // no keystroke pays for it (a 100,000-game list takes some 30 ms).
+    void FoldNames();
     // The field shows while the list is in front and a filter is set, and hides, keeping its
     // words, while the list is behind a page.
     void ListInFront(bool InFront);

@@ -79,13 +79,8 @@ void FilterAsTyped(benchmark::State& State, std::vector<QString> Typed) {
     TListFilter Filter(Window, *List);
     Window.show();
     QApplication::processEvents();
-    // The names are folded at a list's first filter, once.
-    const double Fold = Seconds([&] {
-        Filter.Start("x");
-        Window.repaint();
-    });
-    Filter.Clear();
-    QApplication::processEvents();
+    // The names are folded once, as the list arrives (not part of any keystroke).
+    const double Fold = Seconds([&] { Filter.FoldNames(); });
 
     // The matching alone, without the list, to tell the two apart.
     const TFoldedNames Folded(Names.join(u'\n'), Games);
