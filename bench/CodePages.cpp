@@ -2,19 +2,19 @@
 
 #include <random>
 
-namespace {
-
-std::string Hex(std::mt19937& Rng, int Digits) {
+std::string RandomHex(std::mt19937& Rng, int Digits) {
     static const char KDigits[] = "0123456789ABCDEF";
     std::string S;
     for (int I = 0; I < Digits; ++I) S += KDigits[Rng() % 16];
     return S;
 }
 
+namespace {
+
 std::string CodeLineOf(std::mt19937& Rng, TCodeGrammar Grammar) {
-    if (Grammar == TCodeGrammar::GameBoy) return "01" + Hex(Rng, 6);
-    return (Grammar == TCodeGrammar::Saturn ? "1" : "80") + Hex(Rng, Grammar == TCodeGrammar::Saturn ? 7 : 6) + " " +
-           Hex(Rng, 4);
+    if (Grammar == TCodeGrammar::GameBoy) return "01" + RandomHex(Rng, 6);
+    return (Grammar == TCodeGrammar::Saturn ? "1" : "80") + RandomHex(Rng, Grammar == TCodeGrammar::Saturn ? 7 : 6) + " " +
+           RandomHex(Rng, 4);
 }
 
 // The shape make_site.py writes: master code paragraph, a note, a table of 4 to 8 codes with

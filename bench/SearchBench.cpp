@@ -11,6 +11,7 @@
 #include <random>
 
 #include "BenchServers.h"
+#include "CodePages.h"
 #include "app/CodeSearch.h"
 #include "app/OfflineCopies.h"
 #include "codes/PageCodes.h"
@@ -18,13 +19,6 @@
 namespace {
 
 constexpr int PageCount = 10000;
-
-std::string Hex(std::mt19937& Rng, int Digits) {
-    static const char Digit[] = "0123456789ABCDEF";
-    std::string S;
-    for (int I = 0; I < Digits; ++I) S += Digit[Rng() % 16];
-    return S;
-}
 
 // A Nintendo 64 page as the club writes them: the master code, a note, a table of 4 to 12 codes,
 // some of two lines.
@@ -35,11 +29,11 @@ std::string MakePage(std::mt19937& Rng, int Index) {
                                         "Big head mode",   "Infinite ammo", "Walk through walls"};
     std::string Page =
         "<html><head><title>Game " + std::to_string(Index) + "</title></head><body><h2>Game " +
-        std::to_string(Index) + "</h2>\n<p>Master code (must be on): <tt>80" + Hex(Rng, 6) + " " +
-        Hex(Rng, 4) + "</tt></p>\nNOTE: enter the master code first.\n<table border=\"1\">\n";
+        std::to_string(Index) + "</h2>\n<p>Master code (must be on): <tt>80" + RandomHex(Rng, 6) + " " +
+        RandomHex(Rng, 4) + "</tt></p>\nNOTE: enter the master code first.\n<table border=\"1\">\n";
     for (int Row = 4 + int(Rng() % 9); Row > 0; --Row) {
-        std::string Cell = "80" + Hex(Rng, 6) + " " + Hex(Rng, 4);
-        if (Rng() % 10 < 3) Cell += "<br>\n80" + Hex(Rng, 6) + " " + Hex(Rng, 4);
+        std::string Cell = "80" + RandomHex(Rng, 6) + " " + RandomHex(Rng, 4);
+        if (Rng() % 10 < 3) Cell += "<br>\n80" + RandomHex(Rng, 6) + " " + RandomHex(Rng, 4);
         Page += "<tr><td>" + std::string(Names[Rng() % 12]) + "</td><td>" + Cell + "</td></tr>\n";
     }
     return Page + "</table>\n<p>Have fun! Mail your codes to the club.</p></body></html>\n";
