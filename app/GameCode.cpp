@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "app/Backdrop.h"
 #include "app/BaseUrls.h"
 #include "app/CodeAtLine.h"
 #include "app/CodeExport.h"
@@ -223,8 +224,13 @@ void TGameCode_Form::reject() {
 void TGameCode_Form::FitToClientArea() {
     StatusBar1->setGeometry(0, height() - StatusBarHeight, width(), StatusBarHeight);
     QLabel* Current = CurrentPicture();
-    if (isVisible() && Current && !Current->isHidden())
+    if (isVisible() && Current && !Current->isHidden()) {
         Current->setGeometry(0, 0, width(), height() - StatusBarHeight);
+        // The console's name and "CODE BROWSER" stand in the top left corner, above the list.
+        const QSize First = minimumSize() - QSize(0, StatusBarHeight);
+        FitBackdrop(*Current, First, {{First.width() / 2, First.width()}, {false, true}},
+                    {{56, First.height()}, {false, true}});
+    }
 }
 
 // At 96 and 120 pixels per inch the window takes the size that suits the main window there.

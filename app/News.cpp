@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "app/Backdrop.h"
 #include "app/BaseUrls.h"
 #include "app/DocumentDownloads.h"
 #include "app/DownloadFailure.h"
@@ -79,6 +80,15 @@ void TNewsForm::Return_ButtonClick() {
 // window keeps its look, and the title is back to its own at the next bulletin from the server.
 void TNewsForm::ShowOfflineNote(const QString& Note) {
     setWindowTitle(Note.isEmpty() ? QString(Title) : QString("%1 - %2").arg(Title, Note));
+}
+
+// "NEWS & INFO" stands at the top, in the middle, and the club's name under the button at the
+// bottom: both keep their size; the starry sky between them takes the room.
+void TNewsForm::resizeEvent(QResizeEvent* Event) {
+    TModalWindow::resizeEvent(Event);
+    const QSize First = minimumSize();
+    FitBackdrop(*Image1, First, {{110, 370, First.width()}, {true, false, true}},
+                {{56, First.height() - 44, First.height()}, {false, true, false}});
 }
 
 void TNewsForm::FormClose() {

@@ -25,6 +25,7 @@ public:
 
 protected:
     void FormClose() override;
+    void resizeEvent(QResizeEvent* Event) override;
     QWidget* FirstFocus() override;
 
 private:

@@ -82,7 +82,9 @@ TEST_F(GrowingWindows, TheCodeBrowserGrowsAndLooksAsBeforeAtItsFirstSize) {
     const QRect View = F->View_Button->geometry(), List = F->List_Button->geometry();
 
     F->resize(Seed + QSize(300, 200));
-    Look(*F);
+    // The title in the top left corner, above the page, keeps its size and place.
+    const QRect Title(0, 0, Seed.width() / 2, Memo.top());
+    EXPECT_EQ(Look(*F).copy(Title), Before.copy(Title));
     EXPECT_EQ(F->Memo1->geometry(), Memo.adjusted(0, 0, 300, 200));
     EXPECT_EQ(F->ListBox1->geometry().size(), F->Memo1->size() + QSize(0, 1));
     EXPECT_EQ(F->Return_Button->geometry(), Return.adjusted(0, 200, 300, 200));
@@ -106,7 +108,12 @@ TEST_F(GrowingWindows, TheNewsWindowGrowsAndLooksAsBeforeAtItsFirstSize) {
     const QImage Before = Look(F);
     const QRect Bulletin = F.RichEdit1->geometry(), Button = F.Return_Button->geometry();
     F.resize(Seed + QSize(120, 80));
-    Look(F);
+    // "NEWS & INFO" keeps its size, in the middle of the top; the club's name under the button
+    // keeps its size along the bottom.
+    const QImage Grown = Look(F);
+    EXPECT_EQ(Grown.copy(QRect(170, 0, 260, 56)), Before.copy(QRect(110, 0, 260, 56)));
+    EXPECT_EQ(Grown.copy(QRect(170, Grown.height() - 16, 260, 16)),
+              Before.copy(QRect(110, Before.height() - 16, 260, 16)));
     EXPECT_EQ(F.RichEdit1->geometry(), Bulletin.adjusted(0, 0, 120, 80));
     EXPECT_EQ(F.Return_Button->geometry(), Button.adjusted(0, 80, 120, 80));
     EXPECT_EQ(F.Image1->geometry(), F.rect());

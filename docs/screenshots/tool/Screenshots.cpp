@@ -155,7 +155,9 @@ void Shoot() {
     });
     Codes.SearchCodesClick();
     // Grown large, a page shown: the page takes the room, the buttons keep to their edges.
-    Codes.resize(1000, 700);
+    // Maximised: with no window manager under the virtual display to do it, the window is given
+    // the screen's whole free area, which is what maximising gives a frameless window.
+    Codes.setGeometry(Codes.screen()->availableGeometry());
     Codes.ListBox1->setCurrentRow(2);
     Codes.View_ButtonClick();
     Save(Codes, "code-browser-maximised.png");
