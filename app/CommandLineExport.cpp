@@ -2,6 +2,8 @@
 
 #include <QStringList>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/CodeExport.h"
 #include "app/ConsoleDownloads.h"
@@ -44,6 +46,10 @@ int RunCommandLineExport(const TStartOptions& Options) {
     if (const std::string Refusal = Console.Copies.Refusal(); !Refusal.empty())
         std::fprintf(stderr, "kelvara: %s\n", Refusal.c_str());
     const std::string Code = Consoles[Options.ConsoleIndex].Code;
+    // A folder that does not exist yet is made, parents and all, as a script expects of --to;
+    // one that cannot be made is named with the system's reason when the files are written.
+    std::error_code Ignored;
+    std::filesystem::create_directories(Options.ExportTo, Ignored);
     TExportResult Result;
     std::vector<std::string> NotFound;
     try {

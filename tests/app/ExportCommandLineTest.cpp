@@ -193,19 +193,21 @@ TEST_F(ExportCommandLine, AServerThatCannotBeReachedFailsWithOne) {
     EXPECT_EQ(std::count(R.Out.begin(), R.Out.end(), '\n'), 1) << R.Out;
 }
 
-TEST_F(ExportCommandLine, AFolderThatCannotBeWrittenIsNamedWithTheReason) {
+TEST_F(ExportCommandLine, AFolderThatCannotBeMadeIsNamedWithTheReasonAMissingOneIsMade) {
     const QString File = Out.path() + "/plain";
     QFile Plain(File);
     ASSERT_TRUE(Plain.open(QIODevice::WriteOnly));
     Plain.close();
-    for (const QString& To : {File + "/codes", Out.path() + "/missing/codes"}) {
-        const TExportRun R = Run({"--console", "gb", "--export", "text", "--to", To});
-        EXPECT_EQ(R.Status, 1);
-        EXPECT_NE(R.Err.find(To.toStdString() + ": "), std::string::npos) << R.Err;
-        EXPECT_TRUE(R.Err.find("Not a directory") != std::string::npos ||
-                    R.Err.find("No such file or directory") != std::string::npos)
-            << R.Err;
-    }
+    const QString To = File + "/codes";
+    const TExportRun R = Run({"--console", "gb", "--export", "text", "--to", To});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find(To.toStdString() + ": Not a directory"), std::string::npos) << R.Err;
+
+    // A folder not there yet is made, parents and all.
+    const QString Missing = Out.path() + "/missing/codes";
+    const TExportRun Made = Run({"--console", "gb", "--export", "text", "--to", Missing});
+    EXPECT_EQ(Made.Status, 0) << Made.Err;
+    EXPECT_FALSE(QDir(Missing).entryList(QDir::Files).isEmpty());
 }
 
 // A cache folder of another user's is not used: the export says so and fetches every page
