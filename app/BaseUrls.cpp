@@ -15,7 +15,7 @@ bool StartsWithNoCase(const std::string& S, const char* Prefix) {
            });
 }
 
-// RFC 3986's reg-name and IPv4 characters. IPv6 literals are left out: the client speaks IPv4.
+// RFC 3986's reg-name and IPv4 characters. IPv6 literals are not taken as a server setting.
 bool IsHostChar(unsigned char C) {
     return std::isalnum(C) || std::strchr("-._~%!$&'()*+,;=", C);
 }

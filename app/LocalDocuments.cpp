@@ -47,13 +47,11 @@ TLocalDocuments::TLocalDocuments(const QString& Parent)
                    ": " + FDir.errorString().toStdString();
         return;
     }
-    FLock = OpenFolder(FDir.path());
-    if (FLock >= 0) flock(FLock, LOCK_EX | LOCK_NB);
+    FLock = TFd(OpenFolder(FDir.path()));
+    if (FLock.Valid()) flock(FLock.Get(), LOCK_EX | LOCK_NB);
 }
 
-TLocalDocuments::~TLocalDocuments() {
-    if (FLock >= 0) close(FLock);
-}
+TLocalDocuments::~TLocalDocuments() = default;
 
 QString TLocalDocuments::DocumentsParent() {
     const char* TmpDir = std::getenv("TMPDIR");

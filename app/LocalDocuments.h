@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/WholeFile.h"
 #include "core/Streams.h"
 
 // The folder a downloaded document is kept in while it is read: private to this run of the
@@ -53,6 +54,6 @@ private:
                                         const char* Failure) const;
 
     QTemporaryDir FDir;
-    int FLock = -1;        // the folder, held locked while the run lives
+    TFd FLock;             // the folder, held locked while the run lives; let go before it goes
     std::string FFailure;  // why the folder could not be made, naming it
 };

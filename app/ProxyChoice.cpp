@@ -17,13 +17,6 @@ namespace {
 
 constexpr const char* DefaultProxyPort = "1080";  // curl's, for a proxy URL without a port
 
-int HexValue(char C) {
-    if (C >= '0' && C <= '9') return C - '0';
-    C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-    return -1;
-}
-
 std::string PercentDecoded(const std::string& S, const char* What) {
     std::string Out;
     for (size_t I = 0; I < S.size(); ++I) {
@@ -31,8 +24,8 @@ std::string PercentDecoded(const std::string& S, const char* What) {
             Out += S[I];
             continue;
         }
-        const int High = I + 2 < S.size() ? HexValue(S[I + 1]) : -1;
-        const int Low = High >= 0 ? HexValue(S[I + 2]) : -1;
+        const int High = I + 2 < S.size() ? HexDigitValue(S[I + 1]) : -1;
+        const int Low = High >= 0 ? HexDigitValue(S[I + 2]) : -1;
         if (Low < 0) throw Exception(std::string("the proxy's ") + What + " has a bad % escape");
         Out += static_cast<char>(High * 16 + Low);
         I += 2;

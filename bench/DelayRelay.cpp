@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestServer.h"
+
 namespace {
 
 using TClock = std::chrono::steady_clock;
@@ -83,16 +85,8 @@ void WriteDue(TDirection& D) {
 
 TDelayRelay::TDelayRelay(uint16_t Target, std::chrono::milliseconds Delay)
     : FTarget(Target), FDelay(Delay) {
-    FListenFd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Len = sizeof A;
-    if (FListenFd < 0 || bind(FListenFd, reinterpret_cast<sockaddr*>(&A), sizeof A) != 0 ||
-        listen(FListenFd, 64) != 0 ||
-        getsockname(FListenFd, reinterpret_cast<sockaddr*>(&A), &Len) != 0)
-        return;
-    FPort = ntohs(A.sin_port);
+    FListenFd = ListenOnLoopback(TLoopback::V4, 64, &FPort);
+    if (FListenFd < 0) return;
     FThread = std::thread([this] { Run(); });
 }
 

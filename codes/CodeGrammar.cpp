@@ -1,13 +1,13 @@
 #include "codes/CodeGrammar.h"
 
 #include "codes/Blanks.h"
+#include "core/Text.h"
 
 namespace {
 
 // ASCII by hand: the <cctype> calls are a library call a byte, and follow the locale.
 bool IsHexDigit(char C) {
-    const char Lower = static_cast<char>(C | 0x20);
-    return (C >= '0' && C <= '9') || (Lower >= 'a' && Lower <= 'f');
+    return HexDigitValue(C) >= 0;
 }
 
 bool IsHex(std::string_view Word, size_t Length) {

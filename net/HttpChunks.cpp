@@ -3,16 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
-
-int HexValue(char C) {
-    if (C >= '0' && C <= '9') return C - '0';
-    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
+#include "core/Text.h"
 
 void TChunkDecoder::Reset() {
     *this = TChunkDecoder();
@@ -45,7 +36,7 @@ TChunkDecoder::TResult TChunkDecoder::FeedByte(char C) {
     }
     switch (FStep) {
         case TStep::Size: {
-            const int Digit = HexValue(C);
+            const int Digit = HexDigitValue(C);
             if (Digit >= 0) {
                 if (FSize > (INT64_MAX - Digit) / 16) return Fail("chunk size too large");
                 FSize = FSize * 16 + Digit;

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "core/Text.h"
 #include "net/HttpProt.h"
@@ -47,21 +48,27 @@ std::string ParseStatusLine(const std::string& Line, int32_t& Code, std::string&
     return {};
 }
 
+// The items of a comma-separated field value, blanks trimmed; "a," ends with an empty item.
+std::vector<std::string> ListItems(const std::string& Value) {
+    std::vector<std::string> Items;
+    for (size_t From = 0;;) {
+        const size_t Comma = Value.find(',', From);
+        Items.push_back(TrimBlanks(Value.substr(From, Comma - From)));
+        if (Comma == std::string::npos) return Items;
+        From = Comma + 1;
+    }
+}
+
 // A Content-Length value: digits, or a list of the same digits repeated (RFC 9110 section 8.6
 // lets a recipient take that as the one length). Returns why it is no length, or empty.
 std::string ParseContentLength(const std::string& Value, int64_t& Length) {
     int64_t First = -1;
-    size_t From = 0;
-    while (true) {
-        const size_t Comma = Value.find(',', From);
+    for (const std::string& Item : ListItems(Value)) {
         int64_t N = 0;
-        if (!ParseDigits(TrimBlanks(Value.substr(From, Comma - From)), N))
-            return "Content-Length is no length (" + Printable(Value) + ")";
+        if (!ParseDigits(Item, N)) return "Content-Length is no length (" + Printable(Value) + ")";
         if (First >= 0 && N != First)
             return "different Content-Lengths (" + Printable(Value) + ")";
         First = N;
-        if (Comma == std::string::npos) break;
-        From = Comma + 1;
     }
     Length = First;
     return {};
@@ -81,13 +88,9 @@ bool NamesServer(const std::string& Location, const TUrlParts& Url) {
 
 // A comma-separated list (Connection) names the token, in any case.
 bool HasToken(const std::string& List, const std::string& Token) {
-    size_t From = 0;
-    while (From <= List.size()) {
-        const size_t Comma = std::min(List.find(',', From), List.size());
-        if (LowerCase(TrimBlanks(List.substr(From, Comma - From))) == Token) return true;
-        From = Comma + 1;
-    }
-    return false;
+    const std::vector<std::string> Items = ListItems(List);
+    return std::any_of(Items.begin(), Items.end(),
+                       [&](const std::string& Item) { return LowerCase(Item) == Token; });
 }
 
 // Final responses that never carry a body, whatever length their header announces.

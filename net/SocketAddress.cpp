@@ -16,6 +16,13 @@ bool ParseIpv6(const std::string& Text, uint16_t PortNet, TSocketAddress* Addres
 }
 }  // namespace
 
+uint16_t TSocketAddress::Port() const {
+    uint16_t PortNet;
+    std::memcpy(&PortNet, reinterpret_cast<const char*>(&Record) + offsetof(SOCKADDR_IN, sin_port),
+                sizeof PortNet);
+    return PortNet;
+}
+
 void TSocketAddress::SetPort(uint16_t PortNet) {
     // The port stands at the same place in both records.
     static_assert(offsetof(SOCKADDR_IN, sin_port) == offsetof(SOCKADDR_IN6, sin6_port));
@@ -53,11 +60,7 @@ std::string AddressText(const TSocketAddress& Address) {
 }
 
 std::string EndpointText(const TSocketAddress& Address) {
-    uint16_t PortNet;
-    std::memcpy(&PortNet,
-                reinterpret_cast<const char*>(&Address.Record) + offsetof(SOCKADDR_IN, sin_port),
-                sizeof PortNet);
-    const std::string Port = std::to_string(TWinsock::ntohs(PortNet));
+    const std::string Port = std::to_string(TWinsock::ntohs(Address.Port()));
     return Address.Family() == AF_INET6 ? "[" + AddressText(Address) + "]:" + Port
                                         : AddressText(Address) + ":" + Port;
 }

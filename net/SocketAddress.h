@@ -11,7 +11,8 @@ struct TSocketAddress {
 
     int Family() const { return Record.ss_family; }
     const SOCKADDR* Name() const { return reinterpret_cast<const SOCKADDR*>(&Record); }
-    // The port in network byte order.
+    // The port in network byte order; it stands at the same place in the records of both families.
+    uint16_t Port() const;
     void SetPort(uint16_t PortNet);
 };
 

@@ -2,8 +2,6 @@
 // connecting, listening, closing and error reporting.
 #include "net/WSocket.h"
 
-#include <cstring>
-
 #include "net/TlsSession.h"
 #include "net/WinsockLibrary.h"
 
@@ -375,14 +373,11 @@ int TCustomWSocket::GetPeerName(SOCKADDR_IN& Name, int& NameLen) {
 
 std::string TCustomWSocket::GetLocalPort() {
     if (FState != wsBound && FState != wsConnected && FState != wsListening) return "error";
-    // The port stands at the same place in the records of both families.
-    SOCKADDR_STORAGE Local{};
-    int Len = sizeof Local;
-    if (Winsock().getsockname(FHSocket, reinterpret_cast<SOCKADDR*>(&Local), &Len) != 0)
+    TSocketAddress Local;
+    int Len = sizeof Local.Record;
+    if (Winsock().getsockname(FHSocket, reinterpret_cast<SOCKADDR*>(&Local.Record), &Len) != 0)
         return "error";
-    SOCKADDR_IN Head;
-    std::memcpy(&Head, &Local, sizeof Head);
-    return std::to_string(TWinsock::ntohs(Head.sin_port));
+    return std::to_string(TWinsock::ntohs(Local.Port()));
 }
 
 int TCustomWSocket::GetSockName(SOCKADDR_IN& Name, int& NameLen) {

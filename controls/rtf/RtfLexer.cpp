@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/Text.h"
+
 namespace {
 
 bool IsLetter(char C) {
@@ -12,13 +14,6 @@ bool IsDigit(char C) {
 }
 bool IsLineEnd(char C) {
     return C == '\r' || C == '\n';
-}
-
-int HexValue(char C) {
-    if (IsDigit(C)) return C - '0';
-    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -102,8 +97,8 @@ TRtfToken TRtfLexer::ReadHexByte() {
     // A truncated escape keeps the digits it has; one with none yields nothing visible.
     int Value = 0;
     int Digits = 0;
-    while (Digits < 2 && !AtEnd() && HexValue(FIn[FPos]) >= 0) {
-        Value = Value * 16 + HexValue(FIn[FPos]);
+    while (Digits < 2 && !AtEnd() && HexDigitValue(FIn[FPos]) >= 0) {
+        Value = Value * 16 + HexDigitValue(FIn[FPos]);
         ++FPos;
         ++Digits;
     }

@@ -15,10 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Port(const TTestServer& Server) {
-    return Server.PortText();
-}
-
 long MsSince(Clock::time_point Start) {
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start).count());
@@ -44,13 +40,13 @@ struct Ipv6HttpTest : HttpTest {
 TEST_F(Ipv6HttpTest, ALiteralReachesTheServerOnIpv6LoopbackAndNamesItInBrackets) {
     for (const std::string Host : {"[::1]", "[0:0:0:0:0:0:0:1]"}) {
         Body.Clear();
-        EXPECT_EQ(Fetch("http://" + Host + ":" + Port(Server6) + "/x"), "");
+        EXPECT_EQ(Fetch("http://" + Host + ":" + Server6.PortText() + "/x"), "");
         EXPECT_EQ(Body.Data(), "served");
     }
     EXPECT_EQ(Server6.Received(0),
-              RequestBytes({"GET /x HTTP/1.0", "Host: [::1]:" + Port(Server6)}));
+              RequestBytes({"GET /x HTTP/1.0", "Host: [::1]:" + Server6.PortText()}));
     EXPECT_EQ(Server6.Received(1),
-              RequestBytes({"GET /x HTTP/1.0", "Host: [0:0:0:0:0:0:0:1]:" + Port(Server6)}));
+              RequestBytes({"GET /x HTTP/1.0", "Host: [0:0:0:0:0:0:0:1]:" + Server6.PortText()}));
     EXPECT_EQ(Server.Connections(), 0);
 }
 
@@ -58,7 +54,7 @@ TEST_F(Ipv6HttpTest, WithoutAPortTheHostLineNamesTheBracketsAloneAndSoDoesTheTun
     // Through a proxy (the test server) the request names its server in full; nothing is
     // connected to but the proxy.
     Http.SetProxy("127.0.0.1");
-    Http.SetProxyPort(Port(Server));
+    Http.SetProxyPort(Server.PortText());
     EXPECT_EQ(Fetch("http://[2001:db8::1]/x"), "");
     EXPECT_EQ(Server.Received(0),
               RequestBytes({"GET http://[2001:db8::1]/x HTTP/1.0", "Host: [2001:db8::1]"}));
@@ -76,17 +72,17 @@ TEST_F(Ipv6HttpTest, WithoutAPortTheHostLineNamesTheBracketsAloneAndSoDoesTheTun
 }
 
 TEST_F(Ipv6HttpTest, ANameWithOnlyAnIpv6AddressIsReached) {
-    EXPECT_EQ(Fetch("http://six.test:" + Port(Server6) + "/six"), "");
+    EXPECT_EQ(Fetch("http://six.test:" + Server6.PortText() + "/six"), "");
     EXPECT_EQ(Body.Data(), "served");
     EXPECT_EQ(Server6.Received(0),
-              RequestBytes({"GET /six HTTP/1.0", "Host: six.test:" + Port(Server6)}));
+              RequestBytes({"GET /six HTTP/1.0", "Host: six.test:" + Server6.PortText()}));
 }
 
 TEST_F(Ipv6HttpTest, ANameWithBothFamiliesTriesIpv6First) {
     TFaultyWinsock Counting;
     TWinsockInstaller Install(Counting);
     // Only the IPv6 address answers on this port: it is tried first, and wins at once.
-    EXPECT_EQ(Fetch("http://dual.test:" + Port(Server6) + "/"), "");
+    EXPECT_EQ(Fetch("http://dual.test:" + Server6.PortText() + "/"), "");
     EXPECT_EQ(Counting.Calls(TWinsockCall::WSASocketA), 1);
     EXPECT_EQ(Counting.Calls(TWinsockCall::socket), 0) << "IPv4 was never needed";
     EXPECT_EQ(Server6.Connections(), 1);
@@ -95,7 +91,7 @@ TEST_F(Ipv6HttpTest, ANameWithBothFamiliesTriesIpv6First) {
 TEST_F(Ipv6HttpTest, WhenTheFirstAddressRefusesTheOtherFamilyAnswersAtOnce) {
     // Nothing listens on [::1] at the IPv4 server's port.
     const auto Start = Clock::now();
-    EXPECT_EQ(Fetch("http://dual.test:" + Port(Server) + "/"), "");
+    EXPECT_EQ(Fetch("http://dual.test:" + Server.PortText() + "/"), "");
     EXPECT_LT(MsSince(Start), 1000);
     EXPECT_EQ(Body.Data(), "served");
     EXPECT_EQ(Server.Connections(), 1);
@@ -107,7 +103,7 @@ TEST_F(Ipv6HttpTest, AFirstAddressThatNeverAnswersCostsTheDelayAlone) {
     // The first connect (to ::1) is swallowed: no answer and no error ever comes for it.
     Faulty.Fail(TWinsockCall::connect, WSAEWOULDBLOCK);
     const auto Start = Clock::now();
-    EXPECT_EQ(Fetch("http://dual.test:" + Port(Server) + "/"), "");
+    EXPECT_EQ(Fetch("http://dual.test:" + Server.PortText() + "/"), "");
     const long Elapsed = MsSince(Start);
     EXPECT_GE(Elapsed, static_cast<long>(TConnectRace::AttemptDelayMs) - 20);
     EXPECT_LT(Elapsed, 1500);
@@ -121,7 +117,7 @@ TEST_F(Ipv6HttpTest, EveryAddressOfTheSameFamilyIsRacedToo) {
     // 127.0.0.2 is loopback as well, where nothing listens on this port: it refuses, and the
     // next address of the same family is tried at once.
     TTestServer Other;
-    const std::string Target = "http://two-four.test:" + Port(Other) + "/";
+    const std::string Target = "http://two-four.test:" + Other.PortText() + "/";
     Other.AddScript(Reply("HTTP/1.0 200 OK\r\n\r\nfirst"));
     Http.SetURL(Target);
     EXPECT_EQ(GetFailure(Http), "");
@@ -145,14 +141,14 @@ TEST_F(Ipv6HttpTest, WhenEveryAddressFailsEachIsNamed) {
 }
 
 TEST_F(Ipv6HttpTest, ARelocationToAnIpv6LiteralIsFollowed) {
-    const std::string Location = "http://[::1]:" + Port(Server6) + "/moved";
+    const std::string Location = "http://[::1]:" + Server6.PortText() + "/moved";
     Server.AddScript(Reply("HTTP/1.0 302 Found\r\nLocation: " + Location + "\r\n\r\n"));
     Server6.AddScript(Reply("HTTP/1.0 200 OK\r\n\r\nhere"));
     Http.SetURL(UrlOf(Server, "/old"));
     EXPECT_EQ(GetFailure(Http), "");
     EXPECT_EQ(Body.Data(), "here");
     EXPECT_EQ(Server6.Received(0),
-              RequestBytes({"GET /moved HTTP/1.0", "Host: [::1]:" + Port(Server6)}));
+              RequestBytes({"GET /moved HTTP/1.0", "Host: [::1]:" + Server6.PortText()}));
 }
 
 TEST_F(Ipv6HttpTest, ABracketThatHoldsNoIpv6AddressIsRefusedBeforeAnyConnection) {
