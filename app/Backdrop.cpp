@@ -8,6 +8,7 @@
 namespace {
 
 constexpr const char* OriginalProperty = "KvBackdropOriginal";
+constexpr const char* SeedProperty = "KvBackdropSeed";
 
 // Where each segment's start lands at the extent Now: fixed segments keep their length, the
 // stretching ones share what the axis gained in proportion to their lengths.
@@ -46,8 +47,10 @@ void FitBackdrop(QLabel& Picture, QSize First, const TBackdropAxis& Columns,
         Picture.setProperty(OriginalProperty, QVariant::fromValue(Picture.pixmap()));
     const QPixmap Original = Picture.property(OriginalProperty).value<QPixmap>();
     const QSize Now = Picture.size();
-    if (Original.isNull() || First.isEmpty() || Now.width() <= First.width() || Now.height() <= First.height() ||
-        Columns.Ends.empty() || Rows.Ends.empty()) {
+    // Grown along either axis, the titles keep their size; the first size, or less, is the
+    // picture stretched whole.
+    if (Original.isNull() || First.isEmpty() || Now == First || Now.width() < First.width() ||
+        Now.height() < First.height() || Columns.Ends.empty() || Rows.Ends.empty()) {
         if (Picture.hasScaledContents() && Picture.pixmap().cacheKey() == Original.cacheKey())
             return;
         Picture.setPixmap(Original);
@@ -55,7 +58,12 @@ void FitBackdrop(QLabel& Picture, QSize First, const TBackdropAxis& Columns,
         return;
     }
     // The picture as the first size shows it, then cut and put together at the new size.
-    const QPixmap Seed = Original.scaled(First, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The picture as the first size shows it is made once, not at every step of a drag.
+    QPixmap Seed = Picture.property(SeedProperty).value<QPixmap>();
+    if (Seed.size() != First) {
+        Seed = Original.scaled(First, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        Picture.setProperty(SeedProperty, QVariant::fromValue(Seed));
+    }
     const std::vector<int> FromX = Starts(Columns), FromY = Starts(Rows);
     const std::vector<int> ToX = Placed(Columns, First.width(), Now.width());
     const std::vector<int> ToY = Placed(Rows, First.height(), Now.height());

@@ -60,9 +60,9 @@ std::vector<std::string> SearchWords(std::string_view Query) {
     return Kept;
 }
 
-void TCodeIndex::Add(const std::string& Game, const std::vector<TCode>& Codes) {
+void TCodeIndex::Add(const std::string& Game, std::vector<TCode> Codes) {
     const std::string FoldedGame = FoldForSearch(Game) + '\n';
-    for (const TCode& Code : Codes) {
+    for (TCode& Code : Codes) {
         const size_t Start = FFolded.size();
         FFolded += FoldedGame;
         FFolded += FoldForSearch(Code.Name);
@@ -73,7 +73,7 @@ void TCodeIndex::Add(const std::string& Game, const std::vector<TCode>& Codes) {
         }
         FEnds.push_back(FFolded.size());
         FLongest = std::max(FLongest, FFolded.size() - Start);
-        FEntries.push_back({Game, Code});
+        FEntries.push_back({Game, std::move(Code)});
     }
 }
 

@@ -20,7 +20,7 @@ struct TCodeEntry {
 class TCodeIndex {
 public:
     // Appends Game's codes after every entry held: entries stay in the order they were added.
-    void Add(const std::string& Game, const std::vector<TCode>& Codes);
+    void Add(const std::string& Game, std::vector<TCode> Codes);
     size_t Size() const { return FEntries.size(); }
     const TCodeEntry& Entry(size_t Index) const { return FEntries[Index]; }
 

@@ -10,6 +10,7 @@
 #include "app/Consoles.h"
 #include "app/LocalDocuments.h"
 #include "app/StartOptions.h"
+#include "core/Exception.h"
 
 namespace {
 
@@ -47,12 +48,15 @@ int RunCommandLineExport(const TStartOptions& Options) {
         std::fprintf(stderr, "kelvara: %s\n", Refusal.c_str());
     const std::string Code = Consoles[Options.ConsoleIndex].Code;
     // A folder that does not exist yet is made, parents and all, as a script expects of --to;
-    // one that cannot be made is named with the system's reason when the files are written.
-    std::error_code Ignored;
-    std::filesystem::create_directories(Options.ExportTo, Ignored);
+    // one that cannot be made is named with the system's reason.
+    std::error_code Made;
+    std::filesystem::create_directories(Options.ExportTo, Made);
     TExportResult Result;
     std::vector<std::string> NotFound;
     try {
+        if (Made)
+            throw Exception("Cannot write cheat files in " + Options.ExportTo + ": " +
+                            Made.message());
         const std::vector<TPageToSave> Pages =
             PagesAsked(Console.Downloads, Code, Options.Games, NotFound);
         Result = ExportAllCodes(Console.Downloads, Pages,

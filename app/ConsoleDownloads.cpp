@@ -3,11 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/BaseUrls.h"
-#include "app/GameList.h"
 #include "app/ListPages.h"
 #include "app/QuitSignals.h"
-#include "controls/rtf/PlainText.h"
 #include "core/Streams.h"
 
 TConsoleDownloads::TConsoleDownloads(bool Offline) {
@@ -31,10 +28,8 @@ TConsoleDownloads::~TConsoleDownloads() {
 std::vector<TPageToSave> FetchListPages(TDocumentDownloads& Downloads, const std::string& Code,
                                         QStringList& Names) {
     TStringList GameFiles;
-    const TGameRows Rows = SplitGameList(
-        AsUtf8IfUtf16(Downloads.FetchBytes(ListServerBaseUrl() + "Bulletin" + Code + ".ini")),
-        GameFiles);
-    Names = Rows.Count > 0 ? DecodeText(Rows.Names).split('\n') : QStringList();
+    const std::optional<QString> Text = FetchGameNames(Downloads, "Bulletin" + Code + ".ini", GameFiles);
+    Names = Text ? Text->split('\n') : QStringList();
     return PagesOfList(Names, GameFiles, Code);
 }
 

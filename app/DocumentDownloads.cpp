@@ -51,7 +51,11 @@ private:
 
 }  // namespace
 
-TDocumentDownloads::TDocumentDownloads(THttpCli& Client) : FClient(Client) {}
+// Every request of the program names it, the windows' and the command line's alike: some servers'
+// filters refuse requests without an agent. The client's own default stays empty for others.
+TDocumentDownloads::TDocumentDownloads(THttpCli& Client) : FClient(Client) {
+    FClient.SetAgent("Kelvara-Browser/" KELVARA_VERSION);
+}
 
 TDocumentDownloads::~TDocumentDownloads() {
     ReleaseDocument();
@@ -136,12 +140,19 @@ void TDocumentDownloads::DocEnd() {
     ReleaseDocument();
 }
 
-void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
-                   TStringList& GameFiles, QStatusBar* Status) {
+std::optional<QString> FetchGameNames(TDocumentDownloads& Downloads, const std::string& FileName,
+                                      TStringList& GameFiles, QStatusBar* Status) {
     const TGameRows Rows = SplitGameList(
         AsUtf8IfUtf16(Downloads.FetchBytes(ListServerBaseUrl() + FileName, Status)), GameFiles);
     // One text decoded at once, so that the whole list is read in one encoding.
-    if (Rows.Count > 0) ListBox.addLines(DecodeText(Rows.Names));
+    if (Rows.Count == 0) return std::nullopt;
+    return DecodeText(Rows.Names);
+}
+
+void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
+                   TStringList& GameFiles, QStatusBar* Status) {
+    if (const std::optional<QString> Names = FetchGameNames(Downloads, FileName, GameFiles, Status))
+        ListBox.addLines(*Names);
 }
 
 std::string FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url,

@@ -3,6 +3,7 @@
 // into the run's private document folder (the client's document handlers write it there), then
 // the document is opened, read and deleted. Errors are raised; the controls then keep what they
 // held.
+#include <QString>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -18,7 +19,6 @@
 class TListBox;
 class QPlainTextEdit;
 class QStatusBar;
-class QString;
 class TDownloadProgress;
 class THttpCli;
 class TPageFetchPool;
@@ -133,8 +133,11 @@ private:
 
 // The code browser's two downloads; Status shows their progress.
 
-// Downloads the list file FileName from the list server, loads GameFiles with it and appends one
-// row to ListBox per entry (see SplitGameList).
+// Downloads the list file FileName from the list server, loads GameFiles with it and returns the
+// entries' names, one a line, or nothing for a list of none (see SplitGameList).
+std::optional<QString> FetchGameNames(TDocumentDownloads& Downloads, const std::string& FileName,
+                                      TStringList& GameFiles, QStatusBar* Status = nullptr);
+// The same, with one row appended to ListBox per entry.
 void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
                    TStringList& GameFiles, QStatusBar* Status = nullptr);
 

@@ -15,7 +15,6 @@
 #include "app/CodeExport.h"
 #include "app/StatusBar.h"
 #include "app/WindowsFont.h"
-#include "core/Exception.h"
 #include "platform/Windows.h"
 
 namespace {

@@ -371,7 +371,7 @@ void TGameCode_Form::View_ButtonClick() {
     const int Entry = ListBox1->Entry(Row);
     if (Entry < 0 || Entry + 1 >= GameFiles->Count()) return;
     const std::string File = GameFiles->Get(Entry + 1);
-    if (UpperCase(File) == "NONE") {
+    if (!HasCodePage(File)) {
         SetStatusText(*StatusBar1, ListBox1->Text(Row) + " has no code page");
         return;
     }
@@ -527,7 +527,7 @@ void TGameCode_Form::OpenCode(const TCodeEntry& Entry) {
     const QString Game = QString::fromStdString(Entry.Game);
     const QStringList Names = ListBox1->AllText().split('\n');
     for (int Each = 0; Each < ListBox1->EntryCount() && Each + 1 < GameFiles->Count(); ++Each) {
-        if (Names[Each] != Game || UpperCase(GameFiles->Get(Each + 1)) == "NONE") continue;
+        if (Names[Each] != Game || !HasCodePage(GameFiles->Get(Each + 1))) continue;
         if (ListBox1->RowOf(Each) < 0) Filter->Clear();
         ListBox1->setCurrentRow(ListBox1->RowOf(Each));
         View_ButtonClick();

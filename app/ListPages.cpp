@@ -6,6 +6,10 @@
 #include "core/Streams.h"
 #include "core/Text.h"
 
+bool HasCodePage(const std::string& File) {
+    return UpperCase(File) != "NONE";
+}
+
 std::string CodePageUrl(const std::string& ConsoleCode, const std::string& File) {
     return ClubSiteBaseUrl() + LowerCase(ConsoleCode) + "/" + File;
 }
@@ -18,7 +22,7 @@ std::vector<TPageToSave> PagesOfList(const QStringList& Names, const std::vector
         const int Entry = Entries[Row];
         if (Entry < 0 || Entry + 1 >= GameFiles.Count()) continue;
         const std::string& File = GameFiles.Get(Entry + 1);
-        if (UpperCase(File) == "NONE" || !Seen.insert(File).second) continue;
+        if (!HasCodePage(File) || !Seen.insert(File).second) continue;
         Pages.push_back({Names[qsizetype(Row)].toStdString(), CodePageUrl(ConsoleCode, File)});
     }
     return Pages;

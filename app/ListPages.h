@@ -8,6 +8,9 @@
 
 class TStringList;
 
+// Whether a list entry's file names a page: "NONE", in any case, says the game has none yet.
+bool HasCodePage(const std::string& File);
+
 // The club site's address of a game's page: its console's folder (the code in lower case) and
 // its file name in the list.
 std::string CodePageUrl(const std::string& ConsoleCode, const std::string& File);

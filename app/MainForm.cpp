@@ -32,7 +32,6 @@ constexpr int ClientWidth = 480;
 constexpr int ClientHeight = 319;
 constexpr int ButtonWidth = 95;
 constexpr int ButtonHeight = 35;
-constexpr const char* ProgramAgent = "Kelvara-Browser/" KELVARA_VERSION;
 }  // namespace
 
 TMain_Form::TMain_Form(QWidget* Parent)
@@ -80,7 +79,6 @@ TMain_Form::TMain_Form(QWidget* Parent)
     HttpCli1->SetMultiThreaded(false);
     // Every request of the program says whose it is, so that the club's logs can tell it apart;
     // the client's own default stays for its other users.
-    HttpCli1->SetAgent(ProgramAgent);
     HttpCli1->OnDocBegin = [this](TObject* Sender) { HttpCli1DocBegin(Sender); };
     HttpCli1->OnDocData = [this](TObject* Sender, const void* Buffer, int32_t Len) {
         HttpCli1DocData(Sender, Buffer, Len);

@@ -9,7 +9,7 @@
 #include <QStatusBar>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <algorithm>
+#include <unordered_set>
 
 #include "app/DocumentDownloads.h"
 #include "app/SaveAllPages.h"
@@ -102,13 +102,12 @@ void TSearchCodes_Form::QueryChanged() {
 }
 
 std::vector<TPageToSave> TSearchCodes_Form::PagesNotHeld() const {
+    // One look-up a page: a list of 10,000 pages none of which is held stays one pass.
+    std::unordered_set<std::string> Names(FLoaded.Missing.begin(), FLoaded.Missing.end());
+    Names.insert(FLoaded.Damaged.begin(), FLoaded.Damaged.end());
     std::vector<TPageToSave> NotHeld;
-    for (const TPageToSave& Page : FPages) {
-        const auto Named = [&](const std::string& Game) { return Game == Page.Name; };
-        if (std::any_of(FLoaded.Missing.begin(), FLoaded.Missing.end(), Named) ||
-            std::any_of(FLoaded.Damaged.begin(), FLoaded.Damaged.end(), Named))
-            NotHeld.push_back(Page);
-    }
+    for (const TPageToSave& Page : FPages)
+        if (Names.count(Page.Name)) NotHeld.push_back(Page);
     return NotHeld;
 }
 

@@ -1,7 +1,6 @@
 #include "app/TextZoom.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -74,12 +73,6 @@ TTextZoom::TTextZoom(QWidget& Window, QWidget& View)
     Reset_Action = Add("Actual Size", {Qt::CTRL | Qt::Key_0}, 0);
 }
 
-QTextDocument* TTextZoom::Document() const {
-    if (auto* Plain = qobject_cast<QPlainTextEdit*>(&FView)) return Plain->document();
-    if (auto* Rich = qobject_cast<QTextEdit*>(&FView)) return Rich->document();
-    return nullptr;
-}
-
 void TTextZoom::Set(int Steps) {
     Show(std::clamp(Steps, MinZoom, MaxZoom));
     TSettings Settings = SavedSettings();
@@ -102,5 +95,6 @@ void TTextZoom::Show(int Steps) {
             Font.setPointSizeF(Font.pointSizeF() * Factor(Steps));
     }
     FView.setFont(Font);
-    if (QTextDocument* D = Document()) ScaleDocumentSizes(*D, Steps);
+    // Only rich text carries sizes of its own; a plain page (of up to 20 MB) has none to walk.
+    if (auto* Rich = qobject_cast<QTextEdit*>(&FView)) ScaleDocumentSizes(*Rich->document(), Steps);
 }

@@ -7,7 +7,6 @@
 #include <QObject>
 
 class QAction;
-class QTextDocument;
 class QWidget;
 
 class TTextZoom : public QObject {
@@ -27,7 +26,6 @@ public:
 
 private:
     void Show(int Steps);
-    QTextDocument* Document() const;
 
     QWidget& FView;
     QFont FSeedFont;

@@ -104,7 +104,8 @@ void FilterAsTyped(benchmark::State& State, std::vector<QString> Typed) {
     }
     const double N = static_cast<double>(State.iterations() * Typed.size());
     State.counters["keystroke_ms"] = 1000 * Keystrokes / N;
-    State.counters["slowest_ms"] = 1000 * Slowest;  // target: at most 20
+    State.counters["slowest_ms"] = 1000 * Slowest;
+    State.counters["slowest_ms_target"] = 20;
     State.counters["scan_ms"] = 1000 * Scans / N;
     State.counters["match_ms"] = 1000 * Matches / N;
     State.counters["keystroke_vs_scan"] = Keystrokes / Scans;

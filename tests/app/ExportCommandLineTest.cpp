@@ -7,10 +7,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 
 #include "ServedSite.h"
+#include "support/TestServer.h"
 #include "app/Consoles.h"
 #include "app/GameList.h"
 #include "codes/CheatFormats.h"
@@ -241,3 +243,21 @@ TEST_F(ExportCommandLine, AnExistingFileIsReplacedWhole) {
 }
 
 }  // namespace
+
+// The run without windows names itself to servers as the windows do.
+TEST_F(ExportCommandLine, EveryRequestSaysItIsKelvaraBrowser) {
+    TTestServer Server;
+    for (const char* Body : {"[N64]\r\nRacer=racer.htm\r\n", "<p>Lives: 8011A5C3 0063</p>"})
+        Server.AddScript({"\r\n\r\n", {"HTTP/1.0 200 OK\r\nContent-Length: " +
+                                         std::to_string(std::strlen(Body)) + "\r\n\r\n" + Body}});
+    const QString Base = "http://127.0.0.1:" + QString::fromStdString(Server.PortText());
+    const TExportRun R = Run({"--console", "n64", "--export", "text", "--to", Out.path(),
+                              "--list-server", Base + "/lists/", "--club-site", Base + "/club/"},
+                             false);
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    ASSERT_EQ(Server.Connections(), 2);
+    for (int I = 0; I < 2; ++I)
+        EXPECT_NE(Server.Received(I).find("\r\nUser-Agent: Kelvara-Browser/3.02\r\n"),
+                  std::string::npos)
+            << Server.Received(I);
+}

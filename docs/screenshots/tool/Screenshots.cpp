@@ -30,7 +30,6 @@
 #include "app/SearchWindow.h"
 #include "app/SettingsWindow.h"
 #include "core/Streams.h"
-#include "core/Text.h"
 #include "platform/Windows.h"
 
 namespace {
@@ -145,7 +144,7 @@ void Shoot() {
     // Search Codes over the first half of the list's pages: the results as typed, the words in
     // bold, and how many pages are not saved yet.
     for (int Line = 1; Line <= Codes.GameFiles->Count() / 2; ++Line)
-        if (UpperCase(Codes.GameFiles->Get(Line)) != "NONE")
+        if (HasCodePage(Codes.GameFiles->Get(Line)))
             Main.Downloads.Refresh(CodePageUrl("N64", Codes.GameFiles->Get(Line)));
     QTimer::singleShot(0, [&] {
         TSearchCodes_Form& Search = *Codes.SearchCodes_Form;
