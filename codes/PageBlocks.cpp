@@ -3,15 +3,25 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
 
 #include "codes/Blanks.h"
+#include "codes/ParserInput.h"
 #include "core/Exception.h"
 
 namespace {
+
+// The parser looks an end tag up through every element open, and a misplaced one finds none: a
+// page of unclosed tags, then end tags of another name, would cost depth times end tags. Beyond
+// this depth a new element first closes the innermost one (as a browser, past its own depth,
+// makes it the innermost's sibling), so every look-up is bounded. Club pages are a few levels
+// deep.
+constexpr int KDeepest = 48;
 
 // What an element does to the blocks. Anything not named here is inline (b, tt, font, a ...):
 // its text is the text of the block around it.
@@ -225,11 +235,32 @@ private:
 };
 
 // The parser is C: nothing may unwind through it. A failure (memory) stops the parse and is
-// raised again once the parser has returned.
+// raised again once the parser has returned. The page reaches the parser through Read, a piece at
+// a time, so that a stop is seen every few kilobytes whatever the page holds.
 struct TParse {
     TBlockBuilder Builder;
+    std::string_view Html;
+    const std::atomic<bool>* Stop;
+    htmlParserCtxtPtr Ctxt = nullptr;
+    size_t Given = 0;
+    bool Stopped = false;
     std::exception_ptr Failure;
 };
+
+int Read(void* Context, char* Buffer, int Length) {
+    auto* Parse = static_cast<TParse*>(Context);
+    if (Parse->Stop && Parse->Stop->load(std::memory_order_relaxed)) {
+        Parse->Stopped = true;
+        xmlStopParser(Parse->Ctxt);
+        return 0;
+    }
+    const size_t Piece = std::min(static_cast<size_t>(std::max(Length, 0)), Parse->Html.size() - Parse->Given);
+    std::memcpy(Buffer, Parse->Html.data() + Parse->Given, Piece);
+    Parse->Given += Piece;
+    return static_cast<int>(Piece);
+}
+
+int Close(void*) { return 0; }
 
 template <typename F>
 void Guarded(void* Ctx, F&& Step) {
@@ -246,8 +277,25 @@ void Guarded(void* Ctx, F&& Step) {
 
 std::string_view NameView(const xmlChar* Name) { return reinterpret_cast<const char*>(Name); }
 
+// Name has just been pushed on the parser's stack of open elements; past KDeepest the element
+// under it leaves the stack and is returned, closed. An empty element leaves at once by itself.
+const xmlChar* CloseBeyondDeepest(htmlParserCtxtPtr Ctxt, const xmlChar* Name) {
+    if (Ctxt->nameNr <= KDeepest || Ctxt->name != Name) return nullptr;
+    const htmlElemDesc* Info = htmlTagLookup(Name);
+    if (Info && Info->empty) return nullptr;
+    const int Under = Ctxt->nameNr - 2;
+    const xmlChar* Closed = Ctxt->nameTab[Under];
+    Ctxt->nameTab[Under] = Name;
+    --Ctxt->nameNr;
+    return Closed;
+}
+
 void OnStart(void* Ctx, const xmlChar* Name, const xmlChar**) {
-    Guarded(Ctx, [&](TBlockBuilder& B) { B.Start(NameView(Name)); });
+    const xmlChar* Closed = CloseBeyondDeepest(static_cast<htmlParserCtxtPtr>(Ctx), Name);
+    Guarded(Ctx, [&](TBlockBuilder& B) {
+        if (Closed) B.End(NameView(Closed));
+        B.Start(NameView(Name));
+    });
 }
 
 void OnEnd(void* Ctx, const xmlChar* Name) {
@@ -267,7 +315,9 @@ struct TFreeContext {
 
 }  // namespace
 
-void ReadPageBlocks(std::string_view Html, TBlockReader& Reader) {
+void ReadPageBlocks(std::string_view Page, TBlockReader& Reader, const std::atomic<bool>* Stop) {
+    std::string Bounded;
+    const std::string_view Html = ParserInput(Page, Bounded);
     if (Html.size() > static_cast<size_t>(INT_MAX))
         throw Exception(Format("The page is too large to read its codes (%zu bytes)", Html.size()));
     std::unique_ptr<htmlParserCtxt, TFreeContext> Ctxt(htmlNewParserCtxt());
@@ -280,14 +330,14 @@ void ReadPageBlocks(std::string_view Html, TBlockReader& Reader) {
     Sax.characters = OnText;
     Sax.ignorableWhitespace = OnText;
     *Ctxt->sax = Sax;
-    TParse Parse{TBlockBuilder(Reader), nullptr};
+    TParse Parse{TBlockBuilder(Reader), Html, Stop, nullptr, 0, false, nullptr};
+    Parse.Ctxt = Ctxt.get();
     Ctxt->_private = &Parse;
     htmlCtxtUseOptions(Ctxt.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                        HTML_PARSE_NOIMPLIED | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC);
     // The page is declared UTF-8 by value, which gives no converter: one named "UTF-8" (as
     // htmlCtxtReadMemory takes it) copies every byte through a conversion of its own.
-    xmlParserInputBufferPtr Buffer =
-        xmlParserInputBufferCreateMem(Html.data(), static_cast<int>(Html.size()), XML_CHAR_ENCODING_NONE);
+    xmlParserInputBufferPtr Buffer = xmlParserInputBufferCreateIO(Read, Close, &Parse, XML_CHAR_ENCODING_NONE);
     if (!Buffer) throw std::bad_alloc();
     xmlParserInputPtr Input = xmlNewIOInputStream(Ctxt.get(), Buffer, XML_CHAR_ENCODING_NONE);
     if (!Input) {
@@ -300,5 +350,6 @@ void ReadPageBlocks(std::string_view Html, TBlockReader& Reader) {
     if (Ctxt->myDoc) xmlFreeDoc(Ctxt->myDoc);
     Ctxt->myDoc = nullptr;
     if (Parse.Failure) std::rethrow_exception(Parse.Failure);
+    if (Parse.Stopped) throw EReadStopped();
     Parse.Builder.FinishBlock();
 }

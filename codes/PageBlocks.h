@@ -1,10 +1,13 @@
 #pragma once
 // A page cut into the flat blocks its codes are written in, from the events of libxml2's HTML
 // parser (no document tree is built).
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "core/Exception.h"
 
 enum class TBlockKind : uint8_t { Text, Row, Pre, Term, Definition, Paragraph, Item };
 
@@ -33,6 +36,13 @@ protected:
     ~TBlockReader() = default;
 };
 
+// Raised by a read that its stop flag ended.
+class EReadStopped : public Exception {
+public:
+    EReadStopped() : Exception("Reading the page's codes was stopped") {}
+};
+
 // Gives Reader every block of Html (UTF-8) that holds any text, in page order; the block and
-// the text its lines show are only valid during the call.
-void ReadPageBlocks(std::string_view Html, TBlockReader& Reader);
+// the text its lines show are only valid during the call. Once *Stop is true (it is looked at
+// every few kilobytes of the page) the read ends with EReadStopped.
+void ReadPageBlocks(std::string_view Html, TBlockReader& Reader, const std::atomic<bool>* Stop = nullptr);
