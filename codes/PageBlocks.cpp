@@ -241,17 +241,17 @@ struct TParse {
     TBlockBuilder Builder;
     std::string_view Html;
     const std::atomic<bool>* Stop;
-    htmlParserCtxtPtr Ctxt = nullptr;
     size_t Given = 0;
     bool Stopped = false;
     std::exception_ptr Failure;
 };
 
+// A stop reads as the page's end: the parser cannot be stopped from inside its own read (that
+// frees the buffer being read into); the next event stops it.
 int Read(void* Context, char* Buffer, int Length) {
     auto* Parse = static_cast<TParse*>(Context);
     if (Parse->Stop && Parse->Stop->load(std::memory_order_relaxed)) {
         Parse->Stopped = true;
-        xmlStopParser(Parse->Ctxt);
         return 0;
     }
     const size_t Piece = std::min(static_cast<size_t>(std::max(Length, 0)), Parse->Html.size() - Parse->Given);
@@ -267,6 +267,7 @@ void Guarded(void* Ctx, F&& Step) {
     auto* Ctxt = static_cast<htmlParserCtxtPtr>(Ctx);
     auto* Parse = static_cast<TParse*>(Ctxt->_private);
     if (Parse->Failure) return;
+    if (Parse->Stopped) return xmlStopParser(Ctxt);
     try {
         Step(Parse->Builder);
     } catch (...) {
@@ -330,8 +331,7 @@ void ReadPageBlocks(std::string_view Page, TBlockReader& Reader, const std::atom
     Sax.characters = OnText;
     Sax.ignorableWhitespace = OnText;
     *Ctxt->sax = Sax;
-    TParse Parse{TBlockBuilder(Reader), Html, Stop, nullptr, 0, false, nullptr};
-    Parse.Ctxt = Ctxt.get();
+    TParse Parse{TBlockBuilder(Reader), Html, Stop, 0, false, nullptr};
     Ctxt->_private = &Parse;
     htmlCtxtUseOptions(Ctxt.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                        HTML_PARSE_NOIMPLIED | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC);

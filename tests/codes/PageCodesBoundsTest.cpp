@@ -2,11 +2,20 @@
 // benchmark's business, here only that they complete with the right count.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
+#include "codes/PageBlocks.h"
 #include "codes/PageCodes.h"
 
 namespace {
+
+std::string Repeated(const std::string& Text, size_t Times) {
+    std::string Out;
+    Out.reserve(Text.size() * Times);
+    for (size_t I = 0; I < Times; ++I) Out += Text;
+    return Out;
+}
 
 std::string Row(size_t I) {
     char Code[32];
@@ -47,6 +56,72 @@ TEST(PageCodesBounds, DeepNestingReadsWithoutACrash) {
         const std::vector<TCode> Codes = ReadPageCodes(Page, TCodeGrammar::Nintendo64);
         EXPECT_LE(Codes.size(), 1u) << Open;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Shapes that once held the parser for minutes at a few hundred kilobytes (every end tag looked
+// up through every element open, every attribute against every earlier one), small here: the
+// codes around them read as a browser shows them.
+TEST(PageCodesBounds, AdversarialMarkupReadsTheCodesAroundIt) {
+    const TCode Lives{"Lives", {"80000000 0001"}};
+    const TCode Ammo{"Ammo", {"80000002 0002"}};
+    const std::string Before = "<p>Lives: 80000000 0001</p>";
+    const std::string After = "<p>Ammo: 80000002 0002</p>";
+    std::string Attributes;
+    for (int I = 0; I < 5000; ++I) Attributes += " a" + std::to_string(I) + "='>'";
+    const struct {
+        const char* Shape;
+        std::string Page;
+        std::vector<TCode> Codes;
+    } Cases[] = {
+        {"misplaced end tags", Before + Repeated("<b>", 3000) + Repeated("</i>", 3000) + After, {Lives, Ammo}},
+        {"end tags a deep element keeps", Before + "<b>" + Repeated("<div>", 3000) + Repeated("</b>", 3000) + After,
+         {Lives, Ammo}},
+        {"misplaced body tags", Before + Repeated("<div>", 3000) + Repeated("<body>", 3000) + After, {Lives, Ammo}},
+        {"attributes", Before + "<p" + Attributes + ">Ammo: 80000002 0002</p>", {Lives, Ammo}},
+        {"repeated attributes", "<p" + Repeated(" a", 5000) + ">Lives: 80000000 0001</p>" + After, {Lives, Ammo}},
+        {"deep blocks", Before + Repeated("<div>", 3000) + After, {Lives, Ammo}},
+        {"deep inline name and code", Repeated("<font>", 3000) + "Lives: <b>80000000</b> 0001", {Lives}},
+        {"deep tables", Before + Repeated("<table><tr><td>", 1000) + "<table><tr><td>Ammo</td><td>80000002 0002</td></tr></table>",
+         {Lives, Ammo}},
+        {"deep lists", Before + Repeated("<ul><li>", 2000) + "<li>Ammo: 80000002 0002", {Lives, Ammo}},
+        {"paragraphs", Before + Repeated("<p>", 5000) + After, {Lives, Ammo}},
+        {"tags never ended", Before + After + Repeated("<b", 5000), {Lives, Ammo}},
+        {"a long comment", Before + "<!--" + Repeated("- -- <p>Ammo: 80000004 0004</p>", 2000) + "-->" + After, {Lives, Ammo}},
+        {"a script of markup", Before + "<script>" + Repeated("if (a<b c d e f g h i j k l m n o p q r s t u v w x y z zz='", 50) +
+                                   "</script>" + After,
+         {Lives, Ammo}},
+    };
+    for (const auto& Case : Cases) EXPECT_EQ(ReadPageCodes(Case.Page, TCodeGrammar::Nintendo64), Case.Codes) << Case.Shape;
+}
+
+struct TStopAtFirstBlock : TBlockReader {
+    std::atomic<bool> Stop{false};
+    size_t Blocks = 0;
+    void Read(const TBlock&) override {
+        ++Blocks;
+        Stop = true;
+    }
+};
+
+// The flag is looked at while the page is read, not only between pages: a read stops within a
+// few kilobytes of where the flag was set, whatever the page holds there.
+TEST(PageCodesBounds, AStopFlagEndsTheReadOfAHugePageEarly) {
+    for (const std::string& Rest : {Repeated("<p>Lives: 80000000 0001</p>", 200000), Repeated("</i>", 2000000),
+                                   "<!--" + Repeated("x", 8000000)}) {
+        TStopAtFirstBlock Reader;
+        const std::string Page = "<p>First</p>" + Rest;
+        EXPECT_THROW(ReadPageBlocks(Page, Reader, &Reader.Stop), EReadStopped);
+        // At most the blocks of what the parser had read ahead (a few kilobytes) of 200,001.
+        EXPECT_LT(Reader.Blocks, 1000u);
+    }
+    std::atomic<bool> Stopped{true};
+    EXPECT_THROW(ReadPageCodes("<p>Lives: 80000000 0001</p>", TCodeGrammar::Nintendo64, &Stopped), EReadStopped);
+    std::atomic<bool> Running{false};
+    EXPECT_EQ(ReadPageCodes("<p>Lives: 80000000 0001</p>", TCodeGrammar::Nintendo64, &Running).size(), 1u);
 }
 
 }  // namespace

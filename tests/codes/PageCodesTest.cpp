@@ -106,6 +106,25 @@ TEST(PageCodes, UndecodableBytesAndOddMarkupLoseNothingAround) {
     for (const auto& Case : Cases) EXPECT_EQ(Describe(ReadPageCodes(Case.Page, Case.Grammar)), Case.Codes);
 }
 
+// Numeric references as a browser shows them: what it shows as U+FFFD splits a code line, a
+// reference without digits is text, and Windows-1252's references are its characters.
+TEST(PageCodes, CharacterReferencesReadAsABrowserShowsThem) {
+    const struct {
+        const char* Page;
+        const char* Codes;
+    } Cases[] = {
+        {"<p>Lives: 80000002&#0; 0002</p>", ""},
+        {"<p>Lives: 80000002&#xD800; 0002</p>", ""},
+        {"<p>Lives: 80000002&#x110000; 0002</p>", ""},
+        {"<p>Lives: 80000002&#99999999999999999999; 0002</p>", ""},
+        {"<p>Lives: 8000000&#50; 0002</p>", "[Lives] <80000002 0002>\n"},
+        {"<p>Lives&#;&#x: 80000002 0002</p>", "[Lives&#;&#x] <80000002 0002>\n"},
+        {"<p>Lives &#150; P1&#146;s: 80000002 0002</p>", "[Lives \u2013 P1\u2019s] <80000002 0002>\n"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(Describe(ReadPageCodes(Case.Page, TCodeGrammar::Nintendo64)), Case.Codes) << Case.Page;
+}
+
 // Every element that ends a block or a line, by name, and names one letter or one length away
 // from them, which are inline: "Lives:" and the code stay one line only across an inline one.
 TEST(PageCodes, ElementsThatEndBlocksAreKnownByNameAndNearNamesAreInline) {
