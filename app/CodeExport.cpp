@@ -5,8 +5,8 @@
 #include <QStatusBar>
 #include <cerrno>
 
+#include "app/RunPageCodes.h"
 #include "app/StatusBar.h"
-#include "codes/PageCodes.h"
 
 TExportFolder::TExportFolder(std::string Path) : FPath(std::move(Path)) {
     FDir = TFd(open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -50,7 +50,7 @@ TExportResult ExportAllCodes(TDocumentDownloads& Downloads, const std::vector<TP
     Run.Doing = "Exporting codes";
     Run.Stopped = "Export cancelled";
     Run.OnCurrent = [&](size_t Index, const std::string& Page) {
-        const std::vector<TCode> Codes = ReadPageCodes(Page, Grammar);
+        const std::vector<TCode> Codes = ReadRunPageCodes(Page, Grammar);
         if (Codes.empty()) {
             ++Result.WithoutCodes;
             return;

@@ -7,8 +7,8 @@
 #include "app/ConsoleDownloads.h"
 #include "app/Consoles.h"
 #include "app/LocalDocuments.h"
+#include "app/RunPageCodes.h"
 #include "app/StartOptions.h"
-#include "codes/PageCodes.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ int RunCommandLineSearch(const TStartOptions& Options) {
     TConsoleDownloads Console(Options.Offline);
     const auto Grammar = static_cast<TCodeGrammar>(Options.ConsoleIndex);
     const TPageCodeReader Read = [Grammar](std::string_view Page) {
-        return ReadPageCodes(Page, Grammar);
+        return ReadRunPageCodes(Page, Grammar);
     };
     TCodeIndex Index;
     std::vector<std::string> Failed;

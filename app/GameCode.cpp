@@ -26,13 +26,13 @@
 #include "app/ListFilter.h"
 #include "app/ListPages.h"
 #include "app/MainForm.h"
+#include "app/RunPageCodes.h"
 #include "app/SaveAllPages.h"
-#include "app/Settings.h"
 #include "app/SearchWindow.h"
+#include "app/Settings.h"
 #include "app/StatusBar.h"
 #include "app/TextZoom.h"
 #include "app/WindowPlacement.h"
-#include "codes/PageCodes.h"
 #include "controls/Gradbtn.h"
 #include "core/Streams.h"
 #include "core/Text.h"
@@ -423,7 +423,7 @@ void TGameCode_Form::SaveAllPagesClick() {
 
 void TGameCode_Form::KeepPageCodes(const std::string& Page) {
     PageCodes = Page.empty() ? std::vector<TCode>()
-                             : ReadPageCodes(Page, static_cast<TCodeGrammar>(ConsoleIndex));
+                             : ReadRunPageCodes(Page, static_cast<TCodeGrammar>(ConsoleIndex));
     CopyCode_Action->setEnabled(!PageCodes.empty());
     ExportCodes_Action->setEnabled(!PageCodes.empty());
 }

@@ -13,11 +13,14 @@
 namespace {
 int QuitPipe[2] = {-1, -1};
 volatile sig_atomic_t Caught = 0;
+std::atomic<bool> Ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set inside a signal handler");
 TDocumentDownloads* RunDownloads = nullptr;
 
 void AskToQuit(int Signal) {
     const int Saved = errno;
     Caught = Signal;
+    Ending.store(true, std::memory_order_relaxed);
     const char Byte = 0;
     [[maybe_unused]] const ssize_t Written = write(QuitPipe[1], &Byte, 1);
     errno = Saved;
@@ -55,4 +58,8 @@ void EndDownloadsOnTerminationSignals(TDocumentDownloads* Downloads) {
 
 int TerminationSignal() {
     return Caught;
+}
+
+const std::atomic<bool>* RunEnding() {
+    return &Ending;
 }

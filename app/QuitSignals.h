@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 
 class TDocumentDownloads;
 
@@ -18,3 +19,7 @@ void EndDownloadsOnTerminationSignals(TDocumentDownloads* Downloads);
 
 // The signal that ended the run, 0 while none has.
 int TerminationSignal();
+
+// True from the first such signal on, set by the signal itself: work that does not turn the
+// message loop (reading a page's codes) looks at it to end within a second.
+const std::atomic<bool>* RunEnding();
