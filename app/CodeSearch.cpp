@@ -108,8 +108,28 @@ std::vector<size_t> TCodeIndex::Search(std::string_view Query) const {
     return Found;
 }
 
+const std::vector<TCode>& TCodesOfCopies::Of(const TOfflineCopy& Copy) {
+    const auto Found = FByUrl.find(Copy.Url);
+    if (Found != FByUrl.end() && Found->second.Saved == Copy.Saved &&
+        Found->second.Size == Copy.Body.size() && Found->second.Checksum == Copy.Checksum)
+        return Found->second.Codes;
+    // A read that fails or is stopped leaves what was kept as it was.
+    TRead Read{Copy.Saved, Copy.Body.size(), Copy.Checksum, FRead(Copy.Body)};
+    return FByUrl.insert_or_assign(Copy.Url, std::move(Read)).first->second.Codes;
+}
+
+void TCodesOfCopies::KeepOnly(const std::vector<TPageToSave>& Pages) {
+    std::unordered_map<std::string, TRead> Kept;
+    for (const TPageToSave& Page : Pages) {
+        const auto Found = FByUrl.find(Page.Url);
+        if (Found != FByUrl.end()) Kept.insert(FByUrl.extract(Found));
+    }
+    FByUrl = std::move(Kept);
+}
+
 TLoadedCodes LoadHeldCodes(TOfflineCopies& Copies, const std::vector<TPageToSave>& Pages,
-                           const TPageCodeReader& Read) {
+                           TCodesOfCopies& Codes) {
+    Codes.KeepOnly(Pages);
     TLoadedCodes Loaded;
     for (const TPageToSave& Page : Pages) {
         // Find removes a copy that is not whole; whether a file stood there tells damage from
@@ -117,9 +137,15 @@ TLoadedCodes LoadHeldCodes(TOfflineCopies& Copies, const std::vector<TPageToSave
         const bool Stood = QFileInfo::exists(Copies.PathOf(Page.Url));
         const std::optional<TOfflineCopy> Copy = Copies.Find(Page.Url);
         if (Copy)
-            Loaded.Index.Add(Page.Name, Read(Copy->Body));
+            Loaded.Index.Add(Page.Name, Codes.Of(*Copy));
         else
             (Stood ? Loaded.Damaged : Loaded.Missing).push_back(Page.Name);
     }
     return Loaded;
+}
+
+TLoadedCodes LoadHeldCodes(TOfflineCopies& Copies, const std::vector<TPageToSave>& Pages,
+                           const TPageCodeReader& Read) {
+    TCodesOfCopies Codes(Read);
+    return LoadHeldCodes(Copies, Pages, Codes);
 }

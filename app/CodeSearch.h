@@ -2,15 +2,19 @@
 // Searching every code of a console at once: the codes of each page held as an offline copy, one
 // entry per code, the text of all of them folded once and kept in memory, so that a search is a
 // scan of that text and not of the copies.
+#include <QDateTime>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/SaveAllPages.h"
 #include "codes/Code.h"
 
 class TOfflineCopies;
+struct TOfflineCopy;
 
 struct TCodeEntry {
     std::string Game;  // as the list shows it
@@ -55,7 +59,34 @@ struct TLoadedCodes {
 // Reads a page's codes from its bytes (codes/PageCodes.h with the console's grammar).
 using TPageCodeReader = std::function<std::vector<TCode>(std::string_view Page)>;
 
-// The codes of every page of Pages that Copies holds, in list order, read with Read. Nothing is
-// fetched. A copy that is not whole is no page and is named as damaged.
+// The codes read from each page's copy, kept with what tells that copy from any later one (when
+// it was saved, its size and checksum, as its header holds them), so that searching again or
+// reopening the search reads only the pages whose copy changed.
+class TCodesOfCopies {
+public:
+    explicit TCodesOfCopies(TPageCodeReader Read) : FRead(std::move(Read)) {}
+
+    // Copy's codes, read only when this copy's were not read before.
+    const std::vector<TCode>& Of(const TOfflineCopy& Copy);
+    // Forgets the pages of URLs not in Pages, so that what is kept stays one list's.
+    void KeepOnly(const std::vector<TPageToSave>& Pages);
+
+private:
+    struct TRead {
+        QDateTime Saved;
+        size_t Size = 0;
+        uint32_t Checksum = 0;
+        std::vector<TCode> Codes;
+    };
+
+    TPageCodeReader FRead;
+    std::unordered_map<std::string, TRead> FByUrl;
+};
+
+// The codes of every page of Pages that Copies holds, in list order, read through Codes. Nothing
+// is fetched. A copy that is not whole is no page and is named as damaged.
+TLoadedCodes LoadHeldCodes(TOfflineCopies& Copies, const std::vector<TPageToSave>& Pages,
+                           TCodesOfCopies& Codes);
+// The same, every page read with Read.
 TLoadedCodes LoadHeldCodes(TOfflineCopies& Copies, const std::vector<TPageToSave>& Pages,
                            const TPageCodeReader& Read);

@@ -49,6 +49,7 @@ std::optional<TOfflineCopy> ReadCopy(int File, int64_t Size, const std::string& 
     const std::string_view Body = std::string_view(Data).substr(Header->Length);
     if (!CopyChecksumMatches(*Header, Data, Body)) return std::nullopt;
     TOfflineCopy Copy = Header->Fields;
+    Copy.Checksum = Header->Checksum;
     Data.erase(0, Header->Length);
     Copy.Body = std::move(Data);
     return Copy;

@@ -20,6 +20,7 @@ struct TOfflineCopy {
     std::string Date;          // the server's Date, empty when it sent none
     QDateTime Saved;           // when the body was downloaded (UTC)
     std::string Body;
+    uint32_t Checksum = 0;     // as the header of the copy read from disk holds it; not written
 };
 
 // Why a copy was not kept; true when it was.

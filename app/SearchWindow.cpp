@@ -12,10 +12,10 @@
 #include <unordered_set>
 
 #include "app/DocumentDownloads.h"
+#include "app/RunPageCodes.h"
 #include "app/SaveAllPages.h"
 #include "app/SearchResults.h"
 #include "app/StatusBar.h"
-#include "codes/PageCodes.h"
 
 TSearchCodes_Form::TSearchCodes_Form(QWidget* Parent) : TModalWindow(Parent) {
     SetClientArea(560, 360);
@@ -60,14 +60,16 @@ void TSearchCodes_Form::Load(TDocumentDownloads& Downloads, std::vector<TPageToS
                              TCodeGrammar Grammar) {
     FDownloads = &Downloads;
     FPages = std::move(Pages);
-    FRead = [Grammar](std::string_view Page) { return ReadPageCodes(Page, Grammar); };
+    if (!FCodes || FGrammar != Grammar)
+        FCodes.emplace([Grammar](std::string_view Page) { return ReadRunPageCodes(Page, Grammar); });
+    FGrammar = Grammar;
     FChosen.reset();
     ReadHeldCodes();
 }
 
 void TSearchCodes_Form::ReadHeldCodes() {
     FResults->Show(nullptr, {}, {});
-    FLoaded = FDownloads->Copies() ? LoadHeldCodes(*FDownloads->Copies(), FPages, FRead)
+    FLoaded = FDownloads->Copies() ? LoadHeldCodes(*FDownloads->Copies(), FPages, *FCodes)
                                    : TLoadedCodes{{}, {}, {}};
     if (!FDownloads->Copies())
         for (const TPageToSave& Page : FPages) FLoaded.Missing.push_back(Page.Name);

@@ -52,7 +52,8 @@ private:
 
     TDocumentDownloads* FDownloads = nullptr;
     std::vector<TPageToSave> FPages;
-    TPageCodeReader FRead;
+    std::optional<TCodesOfCopies> FCodes;  // kept from one opening to the next
+    TCodeGrammar FGrammar{};
     TLoadedCodes FLoaded;
     TSearchResults* FResults;
     std::optional<TCodeEntry> FChosen;

@@ -146,3 +146,42 @@ TEST(CodeSearch, CodesComeFromTheHeldCopiesAloneADamagedOneNamedAndLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Searching again reads no page whose copy is the one read before; a copy replaced (even within
+// the same second, at the same size) is read again, and a page no longer listed is forgotten.
+TEST(CodeSearch, APageIsReadAgainOnlyWhenItsCopyChanged) {
+    QTemporaryDir Dir;
+    TOfflineCopies Copies(Dir.path() + "/kelvara");
+    const std::vector<TPageToSave> Pages = {{"Racer", "http://h/n64/racer.htm"},
+                                            {"Kart", "http://h/n64/kart.htm"}};
+    const QDateTime Saved = QDateTime::fromString("2026-12-13T10:00:00Z", Qt::ISODate);
+    const auto Keep = [&](const std::string& Url, const std::string& Body) {
+        ASSERT_TRUE(Copies.Keep({Url, "", "", "", Saved, Body}));
+    };
+    Keep(Pages[0].Url, "Infinite Time|8011A000 0063");
+    Keep(Pages[1].Url, "Always First|8011C000 0001");
+    std::vector<std::string> Read;
+    TCodesOfCopies Codes([&](std::string_view Page) {
+        Read.emplace_back(Page);
+        return ReadTestPage(Page);
+    });
+
+    EXPECT_EQ(LoadHeldCodes(Copies, Pages, Codes).Index.Size(), 2u);
+    EXPECT_EQ(LoadHeldCodes(Copies, Pages, Codes).Index.Size(), 2u);
+    EXPECT_EQ(Read.size(), 2u) << "the second search read nothing";
+
+    Keep(Pages[1].Url, "Always Last|8011C000 0009");
+    const TLoadedCodes Loaded = LoadHeldCodes(Copies, Pages, Codes);
+    EXPECT_THAT(Read, ElementsAre("Infinite Time|8011A000 0063", "Always First|8011C000 0001",
+                                  "Always Last|8011C000 0009"));
+    EXPECT_THAT(Found(Loaded.Index, "always"), ElementsAre("Kart: Always Last"));
+
+    LoadHeldCodes(Copies, {Pages[1]}, Codes);
+    LoadHeldCodes(Copies, Pages, Codes);
+    EXPECT_EQ(Read.size(), 4u) << "Racer, left out of a list, is read again when listed again";
+    EXPECT_EQ(Read.back(), "Infinite Time|8011A000 0063");
+}
+
+}  // namespace
