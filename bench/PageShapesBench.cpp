@@ -41,6 +41,7 @@ struct TShape {
 const TShape KShapes[] = {
     {"misplaced_end_tags_100k", [] { return Repeated("<b>", 100000) + Repeated("</i>", 100000); }},
     {"misplaced_end_tags_300k", [] { return Repeated("<b>", 300000) + Repeated("</i>", 300000); }},
+    {"misplaced_end_tags_once_opened", [] { return "<i></i>" + Repeated("<b>", 100000) + Repeated("</i>", 100000); }},
     {"attributes_200k_on_one_tag",
      [] {
          std::string Tag = "<p";

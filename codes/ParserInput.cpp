@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -97,10 +98,11 @@ private:
 
     bool TagEndsAt(size_t I) const { return At(I) == '>' || (At(I) == '/' && At(I + 1) == '>'); }
 
-    // After '<': a start tag when a letter follows, a comment after "<!--"; anything else (an
-    // end tag, a declaration, a lone '<') is read on as text, which no change can spoil.
+    // After '<': a start tag when a letter follows, an end tag, a comment after "<!--"; anything
+    // else (a declaration, a lone '<') is read on as text, which no change can spoil.
     void Tag() {
         if (IsLetter(At(FAt + 1))) return StartTag();
+        if (At(FAt + 1) == '/' && IsNameStart(At(FAt + 2))) return EndTag();
         if (FIn.compare(FAt, 4, "<!--") == 0) return SkipPast(FAt + 4, "-->");
         ++FAt;
     }
@@ -117,6 +119,7 @@ private:
         const size_t NameBegin = FAt + 1;
         size_t I = NameEnd(NameBegin);
         const std::string_view Name = FIn.substr(NameBegin, I - NameBegin);
+        FOpened.insert(Lowered(Name));
         size_t Attributes = 0, CutFrom = std::string_view::npos;
         I = SkipBlanks(I);
         while (I < FIn.size() && !TagEndsAt(I)) {
@@ -139,6 +142,28 @@ private:
         if (Closed) return;
         if (IsNamed(Name, "script")) RawText("script");
         if (IsNamed(Name, "style")) RawText("style");
+    }
+
+    // An end tag whose element was never opened closes nothing, and the parser would look it up
+    // through every element open only to say so: "</NAME>" (blanks before '>' allowed) goes.
+    void EndTag() {
+        const size_t NameBegin = FAt + 2;
+        const size_t NameEnds = NameEnd(NameBegin);
+        const size_t Close = SkipBlanks(NameEnds);
+        if (At(Close) == '>' && !IsNameChar(At(NameEnds)) &&
+            !FOpened.count(Lowered(FIn.substr(NameBegin, NameEnds - NameBegin)))) {
+            FEdits.push_back({FAt, Close + 1, {}});
+            FAt = Close + 1;
+            return;
+        }
+        FAt = NameBegin;
+    }
+
+    static std::string Lowered(std::string_view Name) {
+        std::string Lower(Name);
+        for (char& C : Lower)
+            if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
+        return Lower;
     }
 
     size_t ValueEnd(size_t I) const {
@@ -210,6 +235,9 @@ private:
     size_t FAt = 0;
     size_t FLess;  // the first '<' at or after some earlier FAt (npos: none is left)
     std::vector<TEdit> FEdits;
+    // The names of the elements the page opened, as the parser names them; "p" also opens by
+    // itself around text outside any element.
+    std::unordered_set<std::string> FOpened{"p"};
 };
 
 }  // namespace

@@ -110,7 +110,7 @@ struct TStopAtFirstBlock : TBlockReader {
 // The flag is looked at while the page is read, not only between pages: a read stops within a
 // few kilobytes of where the flag was set, whatever the page holds there.
 TEST(PageCodesBounds, AStopFlagEndsTheReadOfAHugePageEarly) {
-    for (const std::string& Rest : {Repeated("<p>Lives: 80000000 0001</p>", 200000), Repeated("</i>", 2000000),
+    for (const std::string& Rest : {Repeated("<p>Lives: 80000000 0001</p>", 200000), "<i>" + Repeated("</i>", 2000000),
                                    "<!--" + Repeated("x", 8000000)}) {
         TStopAtFirstBlock Reader;
         const std::string Page = "<p>First</p>" + Rest;

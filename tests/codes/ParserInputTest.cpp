@@ -20,7 +20,7 @@ std::string Blanked(std::string_view Tail) {
 }
 
 TEST(ParserInput, APageWithNothingToChangeIsHandedAsItIs) {
-    const std::string Page = "<p class=x>Lives &amp; ammo &#65;&#x42;: 80000000 0001</p>" +
+    const std::string Page = "<p class=x>Lives &amp; ammo &#65;&#x42;: 80000000 0001</p></P></p >" +
                              std::string("<td") + Attributes(KeptAttributes) + ">";
     std::string Storage;
     const std::string_view Input = ParserInput(Page, Storage);
@@ -53,6 +53,8 @@ TEST(ParserInput, ReferencesAndLongAttributeListsAsTheParserMustSeeThem) {
         {"<p" + Attributes(KeptAttributes - 1) + " -9 $$ " + std::string(150, 'n') + ">",
          "<p" + Attributes(KeptAttributes - 1) + " -9 $$ " + std::string(100, 'n') +
              std::string(50, ' ') + ">"},
+        // End tags of elements not opened before them go; "p" opens by itself.
+        {"</i><b></i></B ></I\t></p></x y><i></i>", "<b></B ></p></x y><i></i>"},
         // A quote left open runs to the page's end, as the parser reads it.
         {Kept + " b='x> <p>c", Kept + Blanked(" b='x> <p>c")},
     };
