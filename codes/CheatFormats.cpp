@@ -52,11 +52,18 @@ std::string SectionsFile(const std::vector<TCode>& Codes, TCheatFormat Format) {
     for (const TCode& Code : Codes) {
         if (!Out.empty()) Out += '\n';
         if (Format == TCheatFormat::DuckStation) {
-            Out += "[" + OneLineName(Code.Name, "[]", "()") + "]\nType = Gameshark\nActivation = EndFrame\n";
+            // Appended piece by piece: g++ 12 at -O3 takes "[" + string&& for an overlapping copy.
+            Out += '[';
+            Out += OneLineName(Code.Name, "[]", "()");
+            Out += "]\nType = Gameshark\nActivation = EndFrame\n";
         } else {
-            Out += OneLineName(Code.Name, "", "") + "\n";
+            Out += OneLineName(Code.Name, "", "");
+            Out += '\n';
         }
-        for (const std::string& Line : Code.Lines) Out += Line + "\n";
+        for (const std::string& Line : Code.Lines) {
+            Out += Line;
+            Out += '\n';
+        }
     }
     return Out;
 }
