@@ -224,6 +224,12 @@ TEST(ChunkDecoderTest, BodiesAndHostileSizes) {
         {"0x5\r\n", "", R::Fault, "invalid chunk size"},
         {"\r\n", "", R::Fault, "invalid chunk size"},
         {";x\r\n", "", R::Fault, "invalid chunk size"},
+        // Blanks may stand between the size and its extension or the line's end, nothing else.
+        {"5 99\r\nhello\r\n0\r\n\r\n", "", R::Fault, "invalid chunk size"},
+        {"5\t9\r\n", "", R::Fault, "invalid chunk size"},
+        {"5 a\r\n", "", R::Fault, "invalid chunk size"},
+        {"5 ;ext=1\r\nhello\r\n0\t;z\r\n\r\n", "hello", R::Done, ""},
+        {"5 \t\r\nhello\r\n0 \n\n", "hello", R::Done, ""},
         {"5\rhello", "", R::Fault, "invalid chunk size"},
         {"3\r\nabcd\r\n", "abc", R::Fault, "chunk data longer than its size"},
         {"3\r\nabc\rX", "abc", R::Fault, "chunk data longer than its size"},
