@@ -360,11 +360,14 @@ private:
     // An owner's exception from inside a socket notification, for Get to raise.
     std::exception_ptr FHandlerError;
 
-    // What the current response says of its connection (read only with KeepAlive on).
+    // What the current response says of its connection (Connection is read only with KeepAlive
+    // on).
     bool FResponse11 = false;
     bool FConnectionClose = false;
     bool FChunked = false;
     bool FOtherCoding = false;
+    // The response's Transfer-Encoding values as they came, for the reason it fails with.
+    std::string FTransferCoding;
     // The response ends at its known end and the connection stays open for the next request.
     bool FPersistent = false;
     TChunkDecoder FChunks;

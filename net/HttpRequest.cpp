@@ -229,6 +229,7 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
         FLocation.clear();
         FResponseLines = 0;
         FPendingField.clear();
+        FTransferCoding.clear();
         FResponse11 = FConnectionClose = FChunked = FOtherCoding = FPersistent = false;
         FChunks.Reset();
         SetState(httpWaitingHeader);
