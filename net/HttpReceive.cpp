@@ -236,9 +236,8 @@ void THttpCli::EndOfTunnelAnswer() {
 }
 
 // Only the first line of a response is its status line; a later line that looks like one is a
-// line of its header like any other. A status line of another version is the client's contract
-// with its callers: its status stays 0 and its body is delivered, as no error; a status of 0 is
-// no success the program keeps.
+// line of its header like any other. A status line of another version keeps the contract callers
+// rely on: its status stays 0 and its body is delivered without an error (status 0 is no success).
 void THttpCli::ProcessStatusLine() {
     // The kept connection has answered: neither a retry nor a relocation's new connection
     // (which needs its own tunnel) may take it as still unanswered.
