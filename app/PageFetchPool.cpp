@@ -25,6 +25,8 @@ TPageFetchPool::TPageFetchPool(const THttpCli& Model, int Count) {
         C.SetAgent(Model.Agent());
         C.SetSender(Model.Sender());
         C.SetReference(Model.Reference());
+        // Only what was set through the setters: a user and password from the model's URL are
+        // that request's alone, and each setting goes only to the origin of each page's URL.
         C.SetUsername(Model.Username());
         C.SetPassword(Model.Password());
         C.SetCookie(Model.Cookie());

@@ -31,7 +31,7 @@ TChunkDecoder::TResult TChunkDecoder::Feed(const char* Data, int32_t Len, const 
 // The lines around the data: "hex-size[;extensions]" CRLF, the CRLF after each chunk's data, and
 // the trailer fields after the last chunk up to an empty line. A bare LF ends a line as well.
 TChunkDecoder::TResult TChunkDecoder::FeedByte(char C) {
-    if (FStep == TStep::Size || FStep == TStep::Extension) {
+    if (FStep == TStep::Size || FStep == TStep::SizeBlanks || FStep == TStep::Extension) {
         if (++FLineBytes > MaxSizeLineBytes) return Fail("chunk size line too long");
     }
     switch (FStep) {
@@ -44,12 +44,10 @@ TChunkDecoder::TResult TChunkDecoder::FeedByte(char C) {
                 return TResult::More;
             }
             if (FDigits == 0) return Fail("invalid chunk size");
-            if (C == ';' || C == ' ' || C == '\t') FStep = TStep::Extension;  // ignored
-            else if (C == '\r') FStep = TStep::SizeLf;
-            else if (C == '\n') return EndSizeLine();
-            else return Fail("invalid chunk size");
-            return TResult::More;
+            return AfterSize(C);
         }
+        case TStep::SizeBlanks:
+            return AfterSize(C);
         case TStep::Extension:
             return C == '\n' ? EndSizeLine() : TResult::More;
         case TStep::SizeLf:
@@ -76,6 +74,17 @@ TChunkDecoder::TResult TChunkDecoder::FeedByte(char C) {
         case TStep::Done:
             break;
     }
+    return TResult::More;
+}
+
+// After the size's digits: blanks, then an extension (ignored) or the line's end. Anything else
+// ("5 99") would leave the size in doubt.
+TChunkDecoder::TResult TChunkDecoder::AfterSize(char C) {
+    if (C == ' ' || C == '\t') FStep = TStep::SizeBlanks;
+    else if (C == ';') FStep = TStep::Extension;
+    else if (C == '\r') FStep = TStep::SizeLf;
+    else if (C == '\n') return EndSizeLine();
+    else return Fail("invalid chunk size");
     return TResult::More;
 }
 

@@ -22,8 +22,19 @@ public:
     const std::string& Fault() const { return FFault; }
 
 private:
-    enum class TStep : uint8_t { Size, Extension, SizeLf, Data, DataCr, DataLf, Trailer, Done };
+    enum class TStep : uint8_t {
+        Size,
+        SizeBlanks,  // blanks after the size's digits
+        Extension,
+        SizeLf,
+        Data,
+        DataCr,
+        DataLf,
+        Trailer,
+        Done,
+    };
     TResult FeedByte(char C);
+    TResult AfterSize(char C);
     TResult EndSizeLine();
     TResult Fail(const std::string& Why);
 

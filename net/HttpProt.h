@@ -242,6 +242,8 @@ private:
     std::string Authority() const;
     bool Secure() const;
     const char* DefaultPort() const;
+    std::string Origin() const;
+    bool ToCredentialOrigin() const;
     bool Tunnelled() const { return Secure() && !FProxy.empty(); }
     void SendTunnelRequest();
     void ProcessTunnelLine();
@@ -323,6 +325,12 @@ private:
     // The URL being fetched, relocations included: its scheme, the port it names (empty for the
     // default) and its path with the query; FPath is the request target made from them.
     std::string FProto, FHostPort, FUrlPath;
+    // The user and password of the request's own URL: they are this request's alone, never
+    // stored as Username / Password for the next one.
+    std::string FUrlUser, FUrlPass;
+    // Scheme, host and port of the URL the caller set: Authorization and Cookie go to that origin
+    // alone, never to a relocation elsewhere (least of all from https to http).
+    std::string FCredentialOrigin;
     THttpRequest FRequestType = httpNone;
     uint16_t FRequestDoneError = 0;
     TMemoryStream FRequestStream;
@@ -360,11 +368,14 @@ private:
     // An owner's exception from inside a socket notification, for Get to raise.
     std::exception_ptr FHandlerError;
 
-    // What the current response says of its connection (read only with KeepAlive on).
+    // What the current response says of its connection (Connection is read only with KeepAlive
+    // on).
     bool FResponse11 = false;
     bool FConnectionClose = false;
     bool FChunked = false;
     bool FOtherCoding = false;
+    // The response's Transfer-Encoding values as they came, for the reason it fails with.
+    std::string FTransferCoding;
     // The response ends at its known end and the connection stays open for the next request.
     bool FPersistent = false;
     TChunkDecoder FChunks;

@@ -28,11 +28,23 @@ bool ParseDigits(const std::string& Text, int64_t& Value) {
     return true;
 }
 
+// "HTTP/" and a version number ("1.2", "2", "0.9") that is neither 1.0 nor 1.1, then the end of
+// the line or a space: a peer of another version, whose status this client cannot read.
+bool IsUnknownVersion(const std::string& Line) {
+    if (Line.compare(0, 5, "HTTP/") != 0) return false;
+    const std::string Version = Line.substr(5, Line.find(' ') - 5);  // npos - 5 runs to the end
+    const auto Digits = [](const std::string& T) {
+        return !T.empty() && std::all_of(T.begin(), T.end(), IsDigit);
+    };
+    const size_t Dot = Version.find('.');
+    return Digits(Version.substr(0, Dot)) &&
+           (Dot == std::string::npos || Digits(Version.substr(Dot + 1))) && Version != "1.0" &&
+           Version != "1.1";
+}
+
 // "HTTP/1.0 NNN reason" or "HTTP/1.1 ...": a code of three digits from 100 to 599, then the end
 // of the line or a space and the reason, which may be empty. Returns why the line is no status
-// line, or empty. A version no server of ours speaks (HTTP/1.2, HTTP/2 as text) is refused rather
-// than read as 1.1: no such server exists, so the line is more likely damage than a newer peer,
-// and a refused answer can never replace an offline copy.
+// line, or empty.
 std::string ParseStatusLine(const std::string& Line, int32_t& Code, std::string& Reason) {
     if (Line.compare(0, 5, "HTTP/") != 0) return "no status line";
     const std::string Version = Line.substr(0, Line.find(' '));
@@ -91,6 +103,16 @@ bool HasToken(const std::string& List, const std::string& Token) {
     const std::vector<std::string> Items = ListItems(List);
     return std::any_of(Items.begin(), Items.end(),
                        [&](const std::string& Item) { return LowerCase(Item) == Token; });
+}
+
+// 1xx: read and skipped; the final response follows. 0 is the status of an unknown version.
+bool IsInterim(int32_t Status) {
+    return Status >= 100 && Status < 200;
+}
+
+// A proxy's answer to CONNECT that opens the tunnel; any other refuses it.
+bool IsTunnelOpened(int32_t Status) {
+    return Status >= 200 && Status <= 299;
 }
 
 // Final responses that never carry a body, whatever length their header announces.
@@ -193,10 +215,13 @@ void THttpCli::ProcessTunnelLine() {
     if (FHeaderLineCount++ > 0) return;
     if (!ParseStatusLine(FLastLine, FStatusCode, FReasonPhrase).empty())
         return FailResponse("Invalid answer from the proxy to the tunnel request");
+    // A refusal's header, like an error's, is not waited for beyond its grace.
+    if (!IsTunnelOpened(FStatusCode))
+        SetTimer(FHandle, HTTP_ERROR_GRACE_TIMER, ErrorHeaderGraceMs);
 }
 
 void THttpCli::EndOfTunnelAnswer() {
-    if (FStatusCode < 200 || FStatusCode > 299)
+    if (!IsTunnelOpened(FStatusCode))
         return FailResponse("The proxy refused the tunnel to " + FHostname + " (" +
                             std::to_string(FStatusCode) + " " + FReasonPhrase + ")");
     // Nothing may come before the server's own first bytes, which only answer ours.
@@ -211,17 +236,23 @@ void THttpCli::EndOfTunnelAnswer() {
 }
 
 // Only the first line of a response is its status line; a later line that looks like one is a
-// line of its header like any other.
+// line of its header like any other. A status line of another version keeps the contract callers
+// rely on: its status stays 0 and its body is delivered without an error (status 0 is no success).
 void THttpCli::ProcessStatusLine() {
+    // The kept connection has answered: neither a retry nor a relocation's new connection
+    // (which needs its own tunnel) may take it as still unanswered.
+    FOnKeptConnection = false;
+    FResponse11 = FLastLine.compare(0, 8, "HTTP/1.1") == 0;
+    if (IsUnknownVersion(FLastLine)) {
+        FStatusCode = 0;
+        FReasonPhrase.clear();
+        return;
+    }
     if (const std::string Fault = ParseStatusLine(FLastLine, FStatusCode, FReasonPhrase);
         !Fault.empty())
         return FailResponse("Invalid HTTP response: " + Fault);
     // The connection would go on in another protocol, which this client never asks for.
     if (FStatusCode == 101) return FailResponse("Invalid HTTP response: a switch of protocols");
-    FResponse11 = FLastLine.compare(0, 8, "HTTP/1.1") == 0;
-    // The kept connection has answered: neither a retry nor a relocation's new connection
-    // (which needs its own tunnel) may take it as still unanswered.
-    FOnKeptConnection = false;
     if (FStatusCode >= 400) SetTimer(FHandle, HTTP_ERROR_GRACE_TIMER, ErrorHeaderGraceMs);
 }
 
@@ -250,7 +281,7 @@ void THttpCli::EndCutErrorHeader() {
 // the response is invalid, or empty.
 std::string THttpCli::ActOnField(const std::string& Line) {
     const size_t Colon = Line.find(':');
-    if (Colon == std::string::npos || FStatusCode < 200) return {};
+    if (Colon == std::string::npos || IsInterim(FStatusCode)) return {};
     const std::string Name = LowerCase(Line.substr(0, Colon));
     if (Name.find_first_of(Blanks) != std::string::npos) {
         // No blank may stand before the colon; a length or a place read past one is not trusted.
@@ -272,12 +303,14 @@ std::string THttpCli::ProcessHeaderField(const std::string& Name, const std::str
         FAuthChallenges.Add(Value);
     } else if (FKeepAlive && Name == "connection") {
         if (HasToken(Value, "close")) FConnectionClose = true;
-    } else if (FKeepAlive && Name == "transfer-encoding") {
-        // Only chunks are taken apart; any other coding was never asked for and is read to the
-        // close as it comes.
-        if (LowerCase(Value) == "chunked" && !FChunked && !FOtherCoding)
+    } else if (Name == "transfer-encoding") {
+        // The request asks for no coding: chunks alone are taken apart (identity changes
+        // nothing), and a body in any other coding fails rather than arrive still coded.
+        FTransferCoding += (FTransferCoding.empty() ? "" : ", ") + Value;
+        const std::string Coding = LowerCase(Value);
+        if (Coding == "chunked" && !FChunked && !FOtherCoding)
             FChunked = true;
-        else
+        else if (Coding != "identity")
             FOtherCoding = true;
     }
     return {};
@@ -300,10 +333,11 @@ void THttpCli::EndOfHeader() {
     if (const std::string Fault = ActOnField(std::exchange(FPendingField, std::string()));
         !Fault.empty())
         return FailResponse(Fault);
-    if (FStatusCode < 200) {
+    if (IsInterim(FStatusCode)) {
         FResponseLines = 0;  // an interim response: the final one follows on the same connection
         return;
     }
+    if (FStatusCode == 0) FLocation.clear();  // an unknown status names no relocation
     FServerAnswered = FLocation.empty() || FStatusCode >= 400;
     // The whole header is read first, so that a 401's challenges reach AuthChallenges; the
     // error's body is no document.
@@ -318,6 +352,9 @@ void THttpCli::EndOfHeader() {
     if (LowerCase(ExtractFileExt(FDocName)) == ".exe" && FContentType == "text/html")
         ReplaceExt(FDocName, "htm");
     const bool NoBody = HasNoBody(FRequestType, FStatusCode);
+    if (FOtherCoding && !NoBody)
+        return FailResponse("Invalid HTTP response: a transfer coding not asked for (" +
+                            Printable(FTransferCoding) + ")");
     if (FOtherCoding) FChunked = false;
     if (NoBody) FChunked = false;
     // Chunks decide the end whatever length is announced beside them (RFC 9112 section 6.3),
@@ -374,6 +411,8 @@ void THttpCli::FailTooLarge() {
 // The error header has not ended within its grace: the request ends with the status it has.
 void THttpCli::ErrorGraceExpired() {
     KillTimer(FHandle, HTTP_ERROR_GRACE_TIMER);
+    if (FPhase == TPhase::Tunnelling && FStatusCode != 0 && !IsTunnelOpened(FStatusCode))
+        return EndOfTunnelAnswer();  // the refusal it has
     if ((FPhase != TPhase::Header && FPhase != TPhase::Sending) || FStatusCode < 400) return;
     EndCutErrorHeader();
     EndConnection();

@@ -89,9 +89,10 @@ void THttpCli::SplitRequestUrl() {
     FHostname = Url.Host;
     FHostPort = Url.Port;
     FUrlPath = Url.Path;
-    if (!Url.User.empty()) FUsername = Url.User;
-    if (!Url.Pass.empty()) FPassword = Url.Pass;
+    FUrlUser = Url.User;
+    FUrlPass = Url.Pass;
     FDocName = DocNameFromPath(Url.Path);
+    FCredentialOrigin = Origin();
     AimRequest();
 }
 
@@ -109,6 +110,13 @@ bool THttpCli::Secure() const {
 
 const char* THttpCli::DefaultPort() const {
     return Secure() ? "443" : "80";
+}
+
+// Where the URL being fetched leads, as curl compares it before it sends credentials on: the
+// scheme and host in lower case and the port the connection really goes to.
+std::string THttpCli::Origin() const {
+    return LowerCase(FProto) + "://" + LowerCase(FHostname) + ":" +
+           (FHostPort.empty() ? DefaultPort() : FHostPort);
 }
 
 // The request target and the peer to connect to, from the URL being fetched and the proxy. An
@@ -229,6 +237,7 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
         FLocation.clear();
         FResponseLines = 0;
         FPendingField.clear();
+        FTransferCoding.clear();
         FResponse11 = FConnectionClose = FChunked = FOtherCoding = FPersistent = false;
         FChunks.Reset();
         SetState(httpWaitingHeader);
@@ -287,18 +296,28 @@ void THttpCli::SendRequest(const std::string& Method, const std::string& Version
     if (FModifiedSince != 0)
         SendCommand("If-Modified-Since: " + FormatHttpDate(FModifiedSince) + " GMT");
     if (!FIfNoneMatch.empty()) SendCommand("If-None-Match: " + FIfNoneMatch);
-    if (!FUsername.empty())
-        SendCommand("Authorization: Basic " + Base64Encode(FUsername + ":" + FPassword));
+    // The URL's own user and password stand in for Username / Password where it gives them.
+    const std::string& User = FUrlUser.empty() ? FUsername : FUrlUser;
+    const std::string& Pass = FUrlPass.empty() ? FPassword : FUrlPass;
+    const bool Credentials = ToCredentialOrigin();
+    if (Credentials && !User.empty())
+        SendCommand("Authorization: Basic " + Base64Encode(User + ":" + Pass));
     // Inside a tunnel the request goes to the server, which must never see the proxy's password.
     if (!FProxy.empty() && !Tunnelled() && !FProxyUsername.empty())
         SendCommand("Proxy-Authorization: Basic " +
                     Base64Encode(FProxyUsername + ":" + FProxyPassword));
-    if (!FCookie.empty()) SendCommand("Cookie: " + FCookie);
+    if (Credentials && !FCookie.empty()) SendCommand("Cookie: " + FCookie);
     TriggerHeaderEnd();
     SendCommand("");
     const std::string& Bytes = FRequestStream.Data();
     FCtrlSocket->Send(Bytes.data(), static_cast<int32_t>(Bytes.size()));
     FRequestStream.Clear();
+}
+
+// A password or a cookie meant for one server must not reach another that a relocation names:
+// they go only to the origin of the URL the caller set.
+bool THttpCli::ToCredentialOrigin() const {
+    return Origin() == FCredentialOrigin;
 }
 
 // The proxy is asked for a tunnel to the server's port; its answer is read as header lines.

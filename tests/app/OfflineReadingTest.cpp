@@ -404,6 +404,29 @@ TEST_F(OfflineReading, SaveAllPagesFetchesEveryPageThenAsksConditionally) {
     EXPECT_TRUE(ErrorTexts().empty());
 }
 
+// A user and password in the list server's URL go to the list server alone: the club site's
+// pages, one viewed or all saved through the pool, never carry them.
+TEST_F(OfflineReading, APasswordInTheListServersUrlStaysWithTheListServer) {
+    TTestServer Lists, Club;
+    Lists.AddScript(Reply(Answer("200 OK", "", ListOf(3))));
+    Club.AddScript(Reply(Answer("200 OK", "", Page)));
+    SetBaseUrlsForTesting("http://alice:s3cret@127.0.0.1:" + Lists.PortText() + "/lists/",
+                          "http://127.0.0.1:" + Club.PortText() + "/club/");
+    auto F = Browser();
+    Click(F->List_Button);
+    ASSERT_EQ(F->ListBox1->count(), 3);
+    F->SaveAll_Action->trigger();
+    EXPECT_EQ(Status(*F), "Saved 3 pages for offline reading");
+    Click(F->View_Button);
+    ASSERT_GE(Lists.Connections(), 1);
+    for (int I = 0; I < Lists.Connections(); ++I)
+        EXPECT_THAT(Lists.Received(I),
+                    HasSubstr("\r\nAuthorization: Basic YWxpY2U6czNjcmV0\r\n"));
+    ASSERT_EQ(Club.Connections(), 4);
+    for (int I = 0; I < Club.Connections(); ++I)
+        EXPECT_THAT(Club.Received(I), Not(HasSubstr("Authorization"))) << I;
+}
+
 // Escape stops every page under way: only the pages counted as done have copies, none is left
 // half written, and no request goes out afterwards.
 // Every page under way may come in while one is being handed back: the run must start the next

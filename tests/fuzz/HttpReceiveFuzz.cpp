@@ -134,6 +134,15 @@ bool IsSuffix(const std::string& Part, const std::string& Whole) {
            Whole.compare(Whole.size() - Part.size(), Part.size(), Part) == 0;
 }
 
+// The final response's status line names a version other than 1.0 and 1.1.
+bool OfAnotherVersion(THttpCli& Client) {
+    const auto& Lines = Client.RcvdHeader().Items();
+    const auto At = static_cast<size_t>(Client.ResponseHeaderStart());
+    if (At >= Lines.size()) return false;
+    const std::string Version = Lines[At].substr(0, Lines[At].find(' '));
+    return Version.compare(0, 5, "HTTP/") == 0 && Version != "HTTP/1.0" && Version != "HTTP/1.1";
+}
+
 void Check(const TFuzzInput& In, THttpCli& Client, const std::string& Delivered,
            const TMemoryStream& Stream, int Done) {
     if (Client.State() != httpReady) Fault("the client is not ready", Client);
@@ -143,7 +152,10 @@ void Check(const TFuzzInput& In, THttpCli& Client, const std::string& Delivered,
         Fault("the count differs from the delivered bytes", Client);
     const int32_t Status = Client.StatusCode();
     if (Status >= 400) return;  // a failure, which Get raises
-    if (Status < 200) Fault("a success without a final status", Client);
+    // Status 0 is the client's word for a status line of another version: no success, but its
+    // body is delivered all the same.
+    if (Status < 200 && !(Status == 0 && OfAnotherVersion(Client)))
+        Fault("a success without a final status", Client);
     if (Client.ExpectedLength() >= 0 && Client.RcvdCount() < Client.ExpectedLength())
         Fault("a success with a body shorter than announced", Client);
     if ((In.Head || Status == 204 || Status == 304) && !Delivered.empty())

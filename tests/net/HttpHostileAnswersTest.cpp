@@ -55,14 +55,25 @@ TEST_F(HttpTest, EveryHostileAnswerEndsAsItShould) {
         // Only the first line is the status line.
         {"a status line as the 3rd line", Ok + "X-A: 1\r\nHTTP/1.0 404 Not Found\r\n\r\nbody", "",
          200, "body"},
-        {"an unknown minor version", "HTTP/1.2 200 OK\r\n\r\nbody",
-         "404 Invalid HTTP response: unsupported version (HTTP/1.2)"},
+        // Another version's status is not read: it stays 0, the body is delivered, no failure.
+        {"an unknown minor version", "HTTP/1.2 200 OK\r\n\r\nbody", "", 0, "body"},
         {"no reason phrase", "HTTP/1.1 204\r\n\r\n", "", 204, ""},
-        {"HTTP/2", "HTTP/2 200\r\n\r\nbody", "404 Invalid HTTP response: unsupported version (HTTP/2)"},
-        {"HTTP/1.10", "HTTP/1.10 200 OK\r\n\r\nbody",
-         "404 Invalid HTTP response: unsupported version (HTTP/1.10)"},
-        {"HTTP/0.9", "HTTP/0.9 200 OK\r\n\r\nbody",
-         "404 Invalid HTTP response: unsupported version"},
+        {"HTTP/2", "HTTP/2 200\r\n\r\nbody", "", 0, "body"},
+        {"HTTP/1.10", "HTTP/1.10 200 OK\r\n\r\nbody", "", 0, "body"},
+        {"HTTP/0.9 with no code", "HTTP/0.9\r\n\r\nbody", "", 0, "body"},
+        {"another version's error", "HTTP/1.2 500 Oops\r\n\r\nbody", "", 0, "body"},
+        // Its fields still count: a length is checked, a relocation is not followed.
+        {"another version, short", "HTTP/1.2 200 OK\r\nContent-Length: 9\r\n\r\nbody",
+         "404 Connection closed after 4 of 9 bytes"},
+        {"another version's Location", "HTTP/1.2 302 Found\r\nLocation: /x\r\n\r\nbody", "", 0,
+         "body"},
+        {"another version, chunked",
+         "HTTP/1.2 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nbody\r\n0\r\n\r\n", "", 0,
+         "body"},
+        // A version that is no number is no status line of any version.
+        {"HTTP/x", "HTTP/x 200 OK\r\n\r\nbody", "404 Invalid HTTP response: unsupported version"},
+        {"HTTP/1.", "HTTP/1. 200 OK\r\n\r\nbody", "404 Invalid HTTP response: unsupported version"},
+        {"HTTP/ alone", "HTTP/\r\n\r\nbody", "404 Invalid HTTP response: unsupported version"},
         {"lower case", "http/1.0 200 OK\r\n\r\nbody", "404 Invalid HTTP response: no status line"},
         {"garbage", "Welcome!\r\n\r\nbody", "404 Invalid HTTP response: no status line"},
         {"a blank line first", "\r\n" + Ok + "\r\nbody",
@@ -107,6 +118,31 @@ TEST_F(HttpTest, EveryHostileAnswerEndsAsItShould) {
          "404 Connection closed after 4 of 9 bytes"},
         {"a blank before an unused field's colon", Ok + "X-Other : 1\r\n\r\nbody", "", 200,
          "body"},
+        // The request asks for no transfer coding: chunks alone are taken apart, identity
+        // changes nothing, and a body in any other coding is no document.
+        {"chunked", Ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nbo\r\n2\r\ndy\r\n0\r\n\r\n",
+         "", 200, "body"},
+        {"Chunked in capitals", Ok + "Transfer-Encoding: CHUNKED\r\n\r\n4\r\nbody\r\n0\r\n\r\n",
+         "", 200, "body"},
+        {"identity", Ok + "Transfer-Encoding: identity\r\n\r\nbody", "", 200, "body"},
+        {"gzip, chunked", Ok + "Transfer-Encoding: gzip, chunked\r\n\r\n4\r\nbody\r\n0\r\n\r\n",
+         "404 Invalid HTTP response: a transfer coding not asked for (gzip, chunked)"},
+        {"gzip", Ok + "Transfer-Encoding: gzip\r\n\r\nbody",
+         "404 Invalid HTTP response: a transfer coding not asked for (gzip)"},
+        {"chunked, then gzip",
+         Ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\n4\r\nbody\r\n0\r\n\r\n",
+         "404 Invalid HTTP response: a transfer coding not asked for (chunked, gzip)"},
+        {"chunked twice",
+         Ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             "4\r\nbody\r\n0\r\n\r\n",
+         "404 Invalid HTTP response: a transfer coding not asked for (chunked, chunked)"},
+        {"a coding on a 304", "HTTP/1.0 304 Not Modified\r\nTransfer-Encoding: gzip\r\n\r\n", "",
+         304, ""},
+        {"a coding on an error", "HTTP/1.0 503 Busy\r\nTransfer-Encoding: gzip\r\n\r\nx",
+         "503 Busy"},
+        {"a chunk size with a number after it",
+         Ok + "Transfer-Encoding: chunked\r\n\r\n4 99\r\nbody\r\n0\r\n\r\n",
+         "404 Invalid HTTP response: invalid chunk size"},
         // Responses that have no body deliver none, whatever follows their header.
         {"204 with bytes", "HTTP/1.0 204 No Content\r\nContent-Length: 5\r\n\r\nstray", "", 204,
          ""},
@@ -224,6 +260,7 @@ TEST_F(HttpTest, AnErrorHeaderThatStallsEndsAfterItsGrace) {
         TScript Script;
         std::string Failure;
         std::vector<std::string> Challenges;
+        bool Tunnel = false;  // the server is a proxy asked for a tunnel to an https server
     } Cases[] = {
         {"a status line, then nothing",
          Reply("HTTP/1.0 500 Oops\r\n", {}, TTestServer::AwaitPeerClose), "500 Oops", {}},
@@ -241,20 +278,26 @@ TEST_F(HttpTest, AnErrorHeaderThatStallsEndsAfterItsGrace) {
           700},
          "503 Busy",
          {}},
+        {"a proxy's refusal of the tunnel, then nothing",
+         Reply("HTTP/1.0 407 Proxy Authentication Required\r\n", {}, TTestServer::AwaitPeerClose),
+         "404 The proxy refused the tunnel to localhost (407 Proxy Authentication Required)",
+         {},
+         true},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.What);
         THttpCli H;
         H.SetTimeout(20);
         Server.AddScript(C.Script);
-        H.SetURL(UrlOf(Server, "/"));
+        H.SetURL(C.Tunnel ? "https://localhost/" : UrlOf(Server, "/"));
+        if (C.Tunnel) H.SetProxy("127.0.0.1:" + Server.PortText());
         const auto Start = steady_clock::now();
         EXPECT_EQ(GetFailure(H), C.Failure);
         const auto Took = steady_clock::now() - Start;
         EXPECT_GE(Took, Grace * 9 / 10);  // the window system's timers may fire 5% early
         EXPECT_LT(Took, Grace + seconds(2));
         EXPECT_EQ(H.AuthChallenges().Items(), C.Challenges);
-        EXPECT_TRUE(H.ServerAnswered());
+        EXPECT_EQ(H.ServerAnswered(), !C.Tunnel);  // a proxy is not the server
         EXPECT_EQ(H.State(), httpReady);
     }
 }

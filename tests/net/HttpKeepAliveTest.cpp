@@ -83,7 +83,6 @@ TEST_F(HttpKeepAliveTest, ResponsesThatEndAtTheClose) {
         "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok",
         "HTTP/1.1 200 OK\r\nConnection: keep-alive, Close\r\nContent-Length: 2\r\n\r\nok",
         "HTTP/1.1 200 OK\r\n\r\nok",
-        "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nok",
         // Chunks decide the end, but a length beside them leaves the connection in doubt.
         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 9\r\n\r\n"
         "2\r\nok\r\n0\r\n\r\n",
@@ -225,6 +224,12 @@ TEST(ChunkDecoderTest, BodiesAndHostileSizes) {
         {"\r\n", "", R::Fault, "invalid chunk size"},
         {";x\r\n", "", R::Fault, "invalid chunk size"},
         {"5\rhello", "", R::Fault, "invalid chunk size"},
+        // Blanks may stand between the size and its extension or the line's end, nothing else.
+        {"5 99\r\nhello\r\n0\r\n\r\n", "", R::Fault, "invalid chunk size"},
+        {"5\t9\r\n", "", R::Fault, "invalid chunk size"},
+        {"5 a\r\n", "", R::Fault, "invalid chunk size"},
+        {"5 ;ext=1\r\nhello\r\n0\t;z\r\n\r\n", "hello", R::Done, ""},
+        {"5 \t\r\nhello\r\n0 \n\n", "hello", R::Done, ""},
         {"3\r\nabcd\r\n", "abc", R::Fault, "chunk data longer than its size"},
         {"3\r\nabc\rX", "abc", R::Fault, "chunk data longer than its size"},
         {LongLine, "", R::Fault, "chunk size line too long"},

@@ -76,16 +76,20 @@ TEST_F(HttpTest, RequestHeaderLinesInTheirFixedOrder) {
     }
 }
 
-TEST_F(HttpTest, UrlCredentialsStayForLaterRequests) {
+// A URL's user and password are its request's alone: they do not become the client's Username
+// and Password, so neither a later request nor a client copying the settings sends them.
+TEST_F(HttpTest, UrlCredentialsAreTheirRequestsAlone) {
+    Server.AddScript(Reply(Ok));
     Server.AddScript(Reply(Ok));
     Http.SetURL("http://user:pw@127.0.0.1:" + std::to_string(Server.Port()) + "/x");
     Http.Get();
-    EXPECT_EQ(Http.Username(), "user");
-    EXPECT_EQ(Http.Password(), "pw");
+    EXPECT_EQ(Http.Username(), "");
+    EXPECT_EQ(Http.Password(), "");
     Http.SetURL(UrlOf(Server, "/y"));
     Http.Get();
-    EXPECT_EQ(Server.Received(1), RequestBytes({"GET /y HTTP/1.0", LoopbackHost(Server),
+    EXPECT_EQ(Server.Received(0), RequestBytes({"GET /x HTTP/1.0", LoopbackHost(Server),
                                                 "Authorization: Basic dXNlcjpwdw=="}));
+    EXPECT_EQ(Server.Received(1), RequestBytes({"GET /y HTTP/1.0", LoopbackHost(Server)}));
 }
 
 TEST_F(HttpTest, CommandsReportEveryLineWithHeaderEndBeforeTheBlankOne) {
