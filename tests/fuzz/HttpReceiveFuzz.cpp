@@ -108,6 +108,28 @@ TFuzzInput Split(const uint8_t* Data, size_t Size) {
     std::abort();
 }
 
+// Where a peer is in sending pieces over its connection.
+struct TSending {
+    size_t Next = 0;  // the piece being sent
+    size_t At = 0;    // how much of it is out
+    int64_t Sent = 0;  // bytes sent on the connection
+
+    // Sends what the socket takes of the piece being sent; the count, or -1 when the connection
+    // is gone.
+    int64_t More(TLoopbackPeer& Link, const std::vector<std::string>& Pieces) {
+        const std::string& Piece = Pieces[Next];
+        const int64_t N = Link.Send(Piece.data() + At, Piece.size() - At);
+        if (N < 0) return N;
+        At += static_cast<size_t>(N);
+        Sent += N;
+        if (At == Piece.size()) {
+            ++Next;
+            At = 0;
+        }
+        return N;
+    }
+};
+
 // The server's side, stepped between turns of the message loop: it accepts the client, reads
 // its request, sends each piece once the client has read all before it, then ends.
 class TPeer {
@@ -144,17 +166,11 @@ private:
     bool SendMore(const THttpCli& Client) {
         const bool Reading =
             Client.State() != httpReady && Client.CtrlSocket().State() != wsClosed;
-        if (!Reading || FLink.Gone() || FNext == FIn.Pieces.size()) return End();
-        const std::string& Piece = FIn.Pieces[FNext];
-        if (FAt == 0 && Client.CtrlSocket().ReadCount() < FSent) return false;  // not read yet
-        const int64_t N = FLink.Send(Piece.data() + FAt, Piece.size() - FAt);
+        if (!Reading || FLink.Gone() || FOut.Next == FIn.Pieces.size()) return End();
+        if (FOut.At == 0 && Client.CtrlSocket().ReadCount() < FOut.Sent)
+            return false;  // not read yet
+        const int64_t N = FOut.More(FLink, FIn.Pieces);
         if (N < 0) return End();
-        FAt += static_cast<size_t>(N);
-        FSent += N;
-        if (FAt == Piece.size()) {
-            ++FNext;
-            FAt = 0;
-        }
         return N > 0;
     }
 
@@ -170,9 +186,7 @@ private:
     const TFuzzInput& FIn;
     TLoopbackPeer FLink;
     Stage FStage = Stage::Accepting;
-    size_t FNext = 0;  // the piece being sent
-    size_t FAt = 0;    // how much of it is out
-    int64_t FSent = 0;
+    TSending FOut;
 };
 
 bool IsSuffix(const std::string& Part, const std::string& Whole) {
@@ -191,7 +205,7 @@ public:
 
     // The script of the current request is out, or the client has left its connection: the
     // client may start the next request.
-    bool ScriptOut() const { return !FServing || FNext == Script().size(); }
+    bool ScriptOut() const { return !FServing || FOut.Next == Script().size(); }
 
     // One step; false when it has to wait for the client.
     bool Step(const THttpCli& Client, bool ClientBusy) {
@@ -203,13 +217,13 @@ public:
             FRequestFrom = End + 4;
             FServing = true;
             FScript = FCurrent;
-            FNext = FAt = 0;
+            FOut.Next = FOut.At = 0;
             return true;
         }
         if (!FServing) return Read;
-        if (FNext < Script().size()) return SendMore(Client, ClientBusy);
+        if (FOut.Next < Script().size()) return SendMore(Client, ClientBusy);
         // All is out: a client still waiting once it has read it waits for the close.
-        const bool Waits = ClientBusy && Client.CtrlSocket().ReadCount() >= FSent;
+        const bool Waits = ClientBusy && Client.CtrlSocket().ReadCount() >= FOut.Sent;
         FPatience = Waits ? FPatience + 1 : 0;
         if (FPatience < 3) return Read;
         FPatience = 0;
@@ -242,7 +256,7 @@ private:
         if (!Link->Accept()) return false;
         FLink = std::move(Link);
         FRequestFrom = 0;
-        FSent = 0;
+        FOut = TSending{};
         return true;
     }
 
@@ -255,16 +269,10 @@ private:
     }
 
     bool SendMore(const THttpCli& Client, bool ClientBusy) {
-        if (FAt == 0 && ClientBusy && Client.CtrlSocket().ReadCount() < FSent) return false;
-        const std::string& Piece = Script()[FNext];
-        const int64_t N = FLink->Send(Piece.data() + FAt, Piece.size() - FAt);
+        if (FOut.At == 0 && ClientBusy && Client.CtrlSocket().ReadCount() < FOut.Sent)
+            return false;
+        const int64_t N = FOut.More(*FLink, Script());
         if (N < 0) return Drop();
-        FAt += static_cast<size_t>(N);
-        FSent += N;
-        if (FAt == Piece.size()) {
-            ++FNext;
-            FAt = 0;
-        }
         return N > 0;
     }
 
@@ -273,8 +281,8 @@ private:
     std::unique_ptr<TLoopbackPeer> FLink;
     size_t FRequestFrom = 0;  // where the next request's header is looked for
     bool FServing = false;
-    size_t FScript = 0, FNext = 0, FAt = 0;
-    int64_t FSent = 0;  // on this connection
+    size_t FScript = 0;  // the script being served
+    TSending FOut;       // its pieces on this connection
     int FPatience = 0;
 };
 
