@@ -5,7 +5,8 @@
 // its header announced (nor, on the one-at-a-time road, longer).
 //
 // Input: a flags byte (bit 0: the peer ends with a reset instead of a close; bit 1: a HEAD
-// request; bit 2: kept connections), a count of cuts (its low 4 bits), that many piece sizes (1 to
+// request; bit 2: kept connections; bit 3: with them, each next request starts right after the
+// peer's last send rather than after a turn of the message loop), a count of cuts (its low 4 bits), that many piece sizes (1 to
 // 256 bytes each), then the response; what the cuts leave of it is the last piece.
 //
 // With kept connections the response is the answers to several requests in sequence, one client
@@ -43,6 +44,7 @@ struct TFuzzInput {
     bool Reset = false;
     bool Head = false;
     bool Kept = false;
+    bool AtOnce = false;
     std::string Response;
     std::vector<std::string> Pieces;
     // With kept connections: each request's script, in pieces.
@@ -89,6 +91,7 @@ TFuzzInput Split(const uint8_t* Data, size_t Size) {
     In.Reset = Flags & 1;
     In.Head = Flags & 2;
     In.Kept = Flags & 4;
+    In.AtOnce = Flags & 8;
     const int Cuts = At < Size ? Data[At++] & 0x0F : 0;
     std::vector<size_t> Sizes;
     for (int I = 0; I < Cuts && At < Size; ++I) Sizes.push_back(size_t{Data[At++]} + 1);
@@ -356,7 +359,7 @@ void RunOne(const TFuzzInput& In) {
 }
 
 // The requests one after the other on one client; each starts as soon as its predecessor has
-// ended and the peer has sent all it had for that one.
+// ended and the peer has sent all it had for that one, before or after the client's next turn.
 void RunKept(const TFuzzInput& In) {
     const uint16_t Port = TLoopbackPeer::ListenPort();
     size_t Current = 0, Done = 0;
@@ -369,14 +372,20 @@ void RunKept(const TFuzzInput& In) {
     };
     const THttpRequest Rq = In.Head ? httpHead : httpGet;
     C.Start(Rq);
-    const auto Deadline = std::chrono::steady_clock::now() + KInputLimit;
-    while (Done < In.Scripts.size()) {
-        ProcessMessages();
+    const auto StartNext = [&] {
         if (Done == Current + 1 && Peer.ScriptOut() && Current + 1 < In.Scripts.size()) {
             ++Current;
             C.Start(Rq);
         }
-        if (!Peer.Step(C.Http, Done == Current)) Peer.Wait();
+    };
+    const auto Deadline = std::chrono::steady_clock::now() + KInputLimit;
+    while (Done < In.Scripts.size()) {
+        ProcessMessages();
+        if (!In.AtOnce) StartNext();
+        // At once, what the peer sent last waits unread in the client's socket.
+        const bool Stepped = Peer.Step(C.Http, Done == Current);
+        if (In.AtOnce) StartNext();
+        if (!Stepped) Peer.Wait();
         if (std::chrono::steady_clock::now() > Deadline) Fault("the client did not end", C.Http);
     }
     C.Http.Abort();  // the kept connection

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 
 namespace {
 
-constexpr uint8_t CloseEnding = 0, ResetEnding = 1, HeadRequest = 2, KeptConnections = 4;
+constexpr uint8_t CloseEnding = 0, ResetEnding = 1, HeadRequest = 2, KeptConnections = 4,
+                  NextAtOnce = 8;
 // Between the scripts of kept requests; '@' in script k becomes request k's tag (two bytes).
 const std::string Next = "\x01";
 
@@ -76,6 +77,8 @@ std::vector<std::string> Seeds() {
         All.push_back(Input(KeptConnections, {}, R));
         All.push_back(Input(KeptConnections | ResetEnding, {40, 3, 9}, R));
         All.push_back(Input(KeptConnections | HeadRequest, {}, R));
+        All.push_back(Input(KeptConnections | NextAtOnce, {}, R));
+        All.push_back(Input(KeptConnections | NextAtOnce | ResetEnding, {40, 3, 9}, R));
     }
     return All;
 }
