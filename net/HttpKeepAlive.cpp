@@ -25,12 +25,16 @@ bool THttpCli::SendOverKeptConnection() {
 }
 
 // The request goes out from a posted message, as on a new connection it goes out from the
-// socket's notification: the owner's events never run inside DoRequestAsync.
+// socket's notification: the owner's events never run inside DoRequestAsync. The connection is
+// looked at just before: anything that has come since the last response (a stray response, bytes
+// past its end, the server's close, bytes a secure session read ahead) answers no request of
+// ours, so the request goes on a new connection instead, which is no failure.
 void THttpCli::SendKept() {
     if (FPhase != TPhase::Connecting || FState != httpNotConnected || !FOnKeptConnection)
         return;  // aborted meanwhile, or already retrying on a new connection
-    if (FCtrlSocket->State() != wsConnected) {
+    if (!FCtrlSocket->Quiet()) {
         FOnKeptConnection = false;
+        DropKeptConnection();
         return StartRelocatedRequest();
     }
     SocketSessionConnected(0);
@@ -54,24 +58,44 @@ bool THttpCli::RetryOnNewConnection() {
     return true;
 }
 
+// Idle: after a kept response's end and before the next request over the connection is sent,
+// whatever the phase says by then.
+bool THttpCli::KeptAndIdle() const {
+    return (FPhase == TPhase::Idle && !FKeptServer.empty()) ||
+           (FPhase == TPhase::Connecting && FOnKeptConnection);
+}
+
 // Nothing may arrive on an idle connection: bytes there answer no request of ours, and the
-// connection cannot be trusted to frame the next response. Its end is only its end.
+// connection cannot be trusted to frame the next response. A secure session's own records
+// (a session ticket) give no bytes and keep it.
 void THttpCli::DropIdleData() {
     char Buf[256];
     const int32_t N = FCtrlSocket->Receive(Buf, sizeof Buf);
-    if (N > 0 || (N < 0 && FCtrlSocket->LastError() != WSAEWOULDBLOCK)) {
-        FKeptServer.clear();
-        CloseQuietly();
-    }
+    if (N >= 0 || FCtrlSocket->LastError() != WSAEWOULDBLOCK) DropKeptConnection();
 }
 
-// Body bytes as they arrive: up to the announced length or the last chunk on a persistent
-// connection, everything up to the close otherwise.
+// The kept connection goes without a word to the request that may be waiting for it (it then
+// connects anew): its close ends nothing.
+void THttpCli::DropKeptConnection() {
+    FKeptServer.clear();
+    if (FCtrlSocket->State() == wsClosed) return;
+    FCtrlSocket->OnSessionClosed = nullptr;
+    CloseQuietly();
+    FCtrlSocket->OnSessionClosed = SocketHandler(&THttpCli::SocketSessionClosed);
+}
+
+// A Content-Length ends the body unless chunks or another coding decide it.
+bool THttpCli::LengthEndsBody() const {
+    return FExpectedLength >= 0 && !FChunked && !FOtherCoding;
+}
+
+// Body bytes as they arrive: up to the announced length or the last chunk, everything up to the
+// close when neither tells the end.
 void THttpCli::TakeBody(const char* Data, int32_t Len) {
     if (FChunked) return TakeChunks(Data, Len);
-    if (!FPersistent) return DeliverBody(Data, Len);
+    if (!LengthEndsBody()) return DeliverBody(Data, Len);
     const auto N = static_cast<int32_t>(std::min<int64_t>(Len, FExpectedLength - FRcvdCount));
-    // Bytes past the announced end frame no later response: the connection is not kept.
+    // Bytes past the announced end belong to no document and frame no later response.
     if (N < Len) FPersistent = false;
     if (N > 0) DeliverBody(Data, N);
     if (FPhase == TPhase::Body && FRcvdCount >= FExpectedLength) EndKnownBody();
@@ -93,9 +117,11 @@ void THttpCli::TakeChunks(const char* Data, int32_t Len) {
     EndKnownBody();
 }
 
-// The body is whole. A persistent connection stays open, idle; any other one is closed, and its
-// close ends the request as ever.
+// The body is whole. A persistent connection stays open, idle, unless something already waits
+// past the end (a secure session reads ahead of the record it hands out); any other one is
+// closed, and its close ends the request as ever, without waiting for the server's.
 void THttpCli::EndKnownBody() {
+    if (FPersistent && !FCtrlSocket->Quiet()) FPersistent = false;
     if (!FPersistent) return EndConnection();
     DropReceived();
     FOnKeptConnection = false;

@@ -123,10 +123,11 @@ public:
     // without end can then fill neither the disk nor the memory of the owner.
     int64_t MaxBodySize() const { return FMaxBodySize; }
     void SetMaxBodySize(int64_t V) { FMaxBodySize = V < 0 ? 0 : V; }
-    // Off (the default): HTTP/1.0, one connection per request, the server's close ends the body.
+    // Off (the default): HTTP/1.0, one connection per request, closed once the response ends (at
+    // its Content-Length, or at the server's close without one).
     // On: the request says HTTP/1.1, a response whose end is known without the close (a length,
     // chunks, no body) leaves the connection open, and the next request to the same server goes
-    // over it.
+    // over it, unless anything has arrived on it meanwhile.
     bool KeepAlive() const { return FKeepAlive; }
     void SetKeepAlive(bool V) { FKeepAlive = V; }
 
@@ -206,7 +207,7 @@ private:
         Sending,     // the request header is out and the POST body is going out; reply lines
                      // that arrive meanwhile are header lines
         Header,      // reading the reply header
-        Body,        // delivering the body until the connection ends
+        Body,        // delivering the body until its announced length or the connection's end
         Relocating,  // the header named another place and the connection is closing; once it has
                      // closed, the request connects again there through WM_HTTP_RELOCATE
         Failing,     // a local failure is recorded; the connection's end only ends the request
@@ -290,7 +291,10 @@ private:
     void EndKnownBody();
     void EndRequest();
     bool RetryOnNewConnection();
+    bool KeptAndIdle() const;
     void DropIdleData();
+    void DropKeptConnection();
+    bool LengthEndsBody() const;
 
     // Published.
     std::string FURL, FProxy, FProxyPort = "80", FSender, FAgent, FReference;

@@ -128,7 +128,7 @@ bool HasNoBody(THttpRequest Rq, int32_t Status) {
 // the connection is known alive once per batch, not by a clock read per chunk.
 void THttpCli::SocketDataAvailable(uint16_t) {
     NoteActivity();
-    if (FPhase == TPhase::Idle && !FKeptServer.empty()) return DropIdleData();
+    if (KeptAndIdle()) return DropIdleData();
     for (int I = 0; I < ReceiveBatch && ReceiveOnce(); ++I) {
     }
 }
@@ -376,11 +376,12 @@ void THttpCli::EndOfHeader() {
         if (FCtrlSocket->State() != wsClosed) CloseSocket();
         return;
     }
-    if (FPersistent && !FChunked && FExpectedLength == 0 && FRcvCnt == 0) return EndKnownBody();
     if (FRcvCnt > 0) {
         FLastLine.assign(FRcvBuf, static_cast<size_t>(FRcvCnt));
         FRcvCnt = 0;
         ProcessBodyData();
+    } else if (LengthEndsBody() && FExpectedLength == 0) {
+        EndKnownBody();
     }
 }
 

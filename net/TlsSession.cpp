@@ -325,6 +325,16 @@ bool TTlsSession::HasPending() const {
     return FSsl && SSL_has_pending(FSsl) == 1;
 }
 
+bool TTlsSession::Quiet() {
+    if (!FSsl || !FEstablished || !FFailure.empty() || FPeerEnded) return false;
+    ERR_clear_error();
+    char Byte = 0;
+    size_t N = 0;
+    const int Ret = SSL_peek_ex(FSsl, &Byte, 1, &N);
+    if (Ret == 1) return false;
+    return Outcome(Ret) == tlsWantRead && !HasPending();
+}
+
 int TTlsSession::Pending() const {
     return FSsl ? SSL_pending(FSsl) : 0;
 }

@@ -42,6 +42,10 @@ public:
     void Close();
     // Bytes read from the socket that a Read can still deliver without the socket.
     bool HasPending() const;
+    // True while the peer has sent nothing for the application and the session goes on. Records
+    // of the protocol's own that wait on the socket (a TLS 1.3 session ticket) are taken on the
+    // way; plaintext, part of a record, the peer's end or a failure are not quiet.
+    bool Quiet();
     int Pending() const;
 
     // A read that must wait until the socket is writable, or a write until it is readable: the

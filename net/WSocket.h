@@ -144,6 +144,11 @@ public:
     virtual bool Wait(int32_t Timeout, TSocketState AwaitedState);
     virtual void ReadLine(int32_t Timeout, std::string& Buffer);
     virtual void AwaitClose();
+    // True when nothing has arrived on the connected stream and its peer has not ended it: what
+    // a client looks at before it sends over a connection it kept idle. It takes nothing: on a
+    // plain connection the socket is peeked; a secure session counts what it has read ahead, and
+    // takes only records of its own (a session ticket).
+    bool Quiet();
 
     // TLS (WSocketTls.cpp). With TLS enabled, a stream connection stays connecting after the TCP
     // connection is made until the handshake is done: only then does the state become connected

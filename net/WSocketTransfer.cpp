@@ -104,6 +104,15 @@ int TCustomWSocket::Receive(void* Buffer, int BufferSize) {
     return Result;
 }
 
+bool TCustomWSocket::Quiet() {
+    if (FState != wsConnected || FHSocket == INVALID_SOCKET || FSocketType != SOCK_STREAM)
+        return false;
+    if (FTls) return FTls->Quiet();
+    char Byte = 0;
+    if (Winsock().recv(FHSocket, &Byte, 1, MSG_PEEK) >= 0) return false;  // bytes, or the end
+    return Winsock().WSAGetLastError() == WSAEWOULDBLOCK;
+}
+
 int TCustomWSocket::ReceiveFrom(void* Buffer, int BufferSize, SOCKADDR_IN& From, int& FromLen) {
     const int Result = Winsock().recvfrom(FHSocket, static_cast<char*>(Buffer), BufferSize, 0,
                                           AsSockAddr(From), &FromLen);

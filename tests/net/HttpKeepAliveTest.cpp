@@ -101,6 +101,40 @@ TEST_F(HttpKeepAliveTest, ResponsesThatEndAtTheClose) {
     }
 }
 
+// A body as long as its Content-Length ends the response on either road, though the server holds
+// the connection open (it said it would close, or speaks HTTP/1.0): the client closes it. Bytes
+// past the length are no body's. With the server's close awaited, each would fail at the timeout.
+TEST_F(HttpKeepAliveTest, AWholeLengthEndsTheResponseThoughTheServerKeepsTheConnection) {
+    struct TCase {
+        bool KeepAlive;
+        std::string Response, Body;
+    };
+    const std::string Close = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 3\r\n\r\n";
+    const std::string Old = "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\n";
+    const std::vector<TCase> Cases = {
+        {true, Close + "abc", "abc"},
+        {true, Old + "abc", "abc"},
+        {true, Close + "abcEXTRA", "abc"},
+        {false, Old + "abc", "abc"},
+        {false, Close + "abc", "abc"},
+        {false, Old + "abcEXTRA", "abc"},
+        {false, "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", ""},
+    };
+    Http.SetTimeout(3);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Response + (C.KeepAlive ? " (kept)" : " (HTTP/1.0)"));
+        TTestServer Own;
+        Own.AddScript(Reply(C.Response, {}, TTestServer::AwaitPeerClose));
+        Http.SetKeepAlive(C.KeepAlive);
+        Http.SetURL(UrlOf(Own, "/"));
+        Body.Clear();
+        EXPECT_EQ(GetFailure(Http), "");
+        EXPECT_EQ(Body.Data(), C.Body);
+        EXPECT_EQ(Http.RcvdCount(), static_cast<int64_t>(C.Body.size()));
+        EXPECT_TRUE(PumpUntil([&] { return Own.Finished(0); }));
+    }
+}
+
 // A server's close while the connection is idle is no event; the request after it, or a
 // request that meets the close before any byte of its answer, goes once more on a new
 // connection.

@@ -15,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 
 namespace {
 
-constexpr uint8_t CloseEnding = 0, ResetEnding = 1, HeadRequest = 2;
+constexpr uint8_t CloseEnding = 0, ResetEnding = 1, HeadRequest = 2, KeptConnections = 4,
+                  NextAtOnce = 8;
+// Between the scripts of kept requests; '@' in script k becomes request k's tag (two bytes).
+const std::string Next = "\x01";
 
 // An input as the target reads it: flags, the number of cuts, the piece sizes, the response.
 std::string Input(uint8_t Flags, const std::vector<uint8_t>& Sizes, const std::string& Response) {
@@ -34,7 +37,8 @@ const std::string KTokens[] = {
     "content-length:\t0 \r\n", "Location: /x\r\n", "Location:http://127.0.0.1:1/\r\n",
     "Content-Type: text/html\r\n", "WWW-Authenticate: Basic\r\n", " folded\r\n", "X: y\r\n",
     "\r\n", "\n", "\r", ":", " ", std::string(1, '\0'), "body", std::string(300, 'b'),
-    std::string(9000, 'h')};
+    std::string(9000, 'h'), Next, "@", "HTTP/1.1 200 OK\r\n", "Transfer-Encoding: chunked\r\n",
+    "Connection: close\r\n", "6\r\n@body\r\n0\r\n\r\n"};
 
 std::vector<std::string> Seeds() {
     const std::string Ok = "HTTP/1.0 200 OK\r\n";
@@ -57,6 +61,24 @@ std::vector<std::string> Seeds() {
         All.push_back(Input(CloseEnding, {}, R));
         All.push_back(Input(ResetEnding, {7, 1, 30}, R));
         All.push_back(Input(HeadRequest, {20}, R));
+    }
+    // Kept requests, each answer tagged, with stray bytes after some: a second response, a CRLF,
+    // a body longer than its length, a body after a 204, chunks followed by more.
+    const std::string Own = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n@body";
+    const std::string Chunked =
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\n@body\r\n0\r\n\r\n";
+    const std::string Kept[] = {
+        Own + Own + Next + Own + "\r\n" + Next + Own + "@more" + Next + Own,
+        Chunked + "@x" + Next + "HTTP/1.1 204 No Content\r\n\r\n@no" + Next + Own,
+        "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 6\r\n\r\n@body" + Next + Own +
+            Next + "HTTP/1.1 200 OK\r\n\r\n@to the close" + Next + Own,
+    };
+    for (const auto& R : Kept) {
+        All.push_back(Input(KeptConnections, {}, R));
+        All.push_back(Input(KeptConnections | ResetEnding, {40, 3, 9}, R));
+        All.push_back(Input(KeptConnections | HeadRequest, {}, R));
+        All.push_back(Input(KeptConnections | NextAtOnce, {}, R));
+        All.push_back(Input(KeptConnections | NextAtOnce | ResetEnding, {40, 3, 9}, R));
     }
     return All;
 }
@@ -105,19 +127,22 @@ TEST(HttpReceiveFuzz, SeedsAndSeededMutationsEndWithoutAFault) {
     const std::vector<std::string> All = Seeds();
     for (const auto& S : All) ASSERT_EQ(RunTarget(S), 0);
     std::mt19937 Rng(20261213);
-    int Inputs = 0, Resets = 0;
+    int Inputs = 0, Resets = 0, Kept = 0;
     while (Inputs < MaxInputs && (Inputs < 50 || std::chrono::steady_clock::now() < Deadline)) {
         std::string D = All[Rng() % All.size()];
         for (int N = 1 + static_cast<int>(Rng() % 5); N > 0; --N) Mutate(D, Rng);
         if (Last) std::ofstream(Last, std::ios::binary | std::ios::trunc) << D;
         ASSERT_EQ(RunTarget(D), 0);
         Resets += !D.empty() && (D[0] & ResetEnding);
+        Kept += !D.empty() && (D[0] & KeptConnections);
         ++Inputs;
     }
-    // Both endings were exercised; a fault would have stopped the program.
+    // Both endings and kept connections were exercised; a fault would have stopped the program.
     EXPECT_GT(Resets, 0);
     EXPECT_LT(Resets, Inputs);
-    std::printf("fuzzed %d inputs (%d ending in a reset)\n", Inputs, Resets);
+    EXPECT_GT(Kept, 0);
+    std::printf("fuzzed %d inputs (%d ending in a reset, %d over kept connections)\n", Inputs,
+                Resets, Kept);
 }
 
 }  // namespace

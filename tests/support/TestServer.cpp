@@ -167,6 +167,9 @@ void TTestServer::Run() {
         if (::poll(&P, 1, PollMs) <= 0) continue;
         const int Fd = ::accept(FListenFd, nullptr, nullptr);
         if (Fd < 0) continue;
+        // Each piece leaves at once, not held back until the client acknowledges the last.
+        const int NoDelay = 1;
+        ::setsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &NoDelay, sizeof NoDelay);
         size_t Index;
         {
             std::lock_guard Lock(FLock);
@@ -217,6 +220,11 @@ void TTestServer::Serve(int Fd, TScript Script, size_t Index) {
     size_t From = 0;
     bool Open = Exchange(Fd, Script, Index, From, Live);
     while (Open && Script.Ending == KeepOpen && Live()) {
+        // The next script is taken once the next request begins to arrive: a connection the
+        // client drops instead leaves it to the next connection.
+        while (Open && Live() && Received(static_cast<int>(Index)).size() <= From)
+            Open = ReadSome(Fd, Index, PollMs);
+        if (!Open || !Live()) break;
         Script = NextScript();
         Open = Exchange(Fd, Script, Index, From, Live);
     }

@@ -29,7 +29,8 @@ public:
         ResetAfterReply,  // abortive close (RST) once the reply is out
         AwaitPeerClose,   // keep reading until the peer closes
         KeepOpen,         // the connection stays open and the next script serves it (a
-                          // persistent connection), its Until looked for after this one's
+                          // persistent connection) once more bytes arrive, its Until looked for
+                          // after this one's
     };
     struct TScript {
         std::string Until;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -27,11 +28,22 @@ std::string LastSslError() {
 
 TTlsPeer::TTlsPeer(const std::filesystem::path& Cert, const std::filesystem::path& Key,
                    TScript Script, TLoopback Family)
-    : FCert(Cert), FKey(Key), FScript(std::move(Script)) {
+    : FCert(Cert), FKey(Key), FScripts{std::move(Script)} {
+    Start(Family);
+}
+
+TTlsPeer::TTlsPeer(const std::filesystem::path& Cert, const std::filesystem::path& Key,
+                   std::vector<TScript> Scripts)
+    : FCert(Cert), FKey(Key), FScripts(std::move(Scripts)) {
+    if (FScripts.empty()) throw std::runtime_error("TLS peer: no script");
+    Start(TLoopback::V4);
+}
+
+void TTlsPeer::Start(TLoopback Family) {
     FCtx = SSL_CTX_new(TLS_server_method());
     if (!FCtx || SSL_CTX_use_certificate_chain_file(FCtx, FCert.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(FCtx, FKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
-        (FScript.Tls12 && SSL_CTX_set_max_proto_version(FCtx, TLS1_2_VERSION) != 1))
+        (FScripts.front().Tls12 && SSL_CTX_set_max_proto_version(FCtx, TLS1_2_VERSION) != 1))
         throw std::runtime_error("TLS peer: " + LastSslError());
     FListenFd = ListenOnLoopback(Family, 1, &FPort);
     if (FListenFd < 0) {
@@ -70,19 +82,23 @@ void TTlsPeer::Note(const std::string& What) {
 
 void TTlsPeer::Run() {
     const auto Deadline = TClock::now() + std::chrono::milliseconds(3 * WaitMs);
-    while (!FStop && TClock::now() < Deadline) {
+    size_t Next = 0;
+    while (!FStop && TClock::now() < Deadline && Next < FScripts.size()) {
         pollfd P{FListenFd, POLLIN, 0};
         if (::poll(&P, 1, PollMs) <= 0) continue;
         const int Fd = ::accept(FListenFd, nullptr, nullptr);
         if (Fd < 0) continue;
-        Play(Fd);
+        // Each step's bytes leave at once, not held back until the client acknowledges the last.
+        const int NoDelay = 1;
+        ::setsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &NoDelay, sizeof NoDelay);
+        ++FConnections;
+        Play(Fd, FScripts[Next++]);
         ::close(Fd);
-        break;
     }
     FFinished = true;
 }
 
-void TTlsPeer::Play(int Fd) {
+void TTlsPeer::Play(int Fd, const TScript& Script) {
     FFd = Fd;
     FSsl = SSL_new(FCtx);
     BIO* In = BIO_new(BIO_s_mem());
@@ -96,14 +112,16 @@ void TTlsPeer::Play(int Fd) {
     }
     SSL_set_bio(FSsl, In, Out);
     SSL_set_accept_state(FSsl);
+    FIn.clear();
+    FDamageRequest = Script.DamageRequest;
     if (Handshake() && ReadRequest()) {
-        for (const TStep& S : FScript.Steps)
+        for (const TStep& S : Script.Steps)
             if (!Step(S)) break;
     }
     // Our FIN goes first and the client's bytes are read on: closing with unread bytes would
     // reset the connection instead.
-    if (!FScript.KeepOpen) ::shutdown(Fd, SHUT_WR);
-    Drain(FScript.KeepOpen ? WaitMs : DrainMs);
+    if (!Script.KeepOpen) ::shutdown(Fd, SHUT_WR);
+    Drain(Script.KeepOpen ? WaitMs : DrainMs);
     SSL_free(FSsl);
     FSsl = nullptr;
 }
@@ -119,7 +137,7 @@ bool TTlsPeer::Handshake() {
         }
         if (!Feed()) return false;
     }
-    FDamageNext = FScript.DamageRequest;
+    FDamageNext = FDamageRequest;
     const char* Name = SSL_get_servername(FSsl, TLSEXT_NAMETYPE_host_name);
     std::lock_guard Lock(FLock);
     FServerName = Name ? Name : "";
@@ -135,7 +153,11 @@ bool TTlsPeer::ReadRequest() {
         if (Ret == 1) {
             std::lock_guard Lock(FLock);
             FRequest.append(Buf, N);
-            if (FRequest.find("\r\n\r\n") != std::string::npos) return true;
+            if (const size_t End = FRequest.find("\r\n\r\n", FRequestEnd);
+                End != std::string::npos) {
+                FRequestEnd = End + 4;
+                return true;
+            }
             continue;
         }
         const int Kind = SSL_get_error(FSsl, Ret);
@@ -161,6 +183,17 @@ bool TTlsPeer::Step(const TStep& S) {
             return Flush() && SendAll(S.Data);
         case CloseNotify:
             SSL_shutdown(FSsl);
+            return Flush();
+        case Pause:
+            ::usleep(static_cast<useconds_t>(std::stoul(S.Data)));
+            return true;
+        case AwaitRequest:
+            return ReadRequest();
+        case NewTicket:
+            if (SSL_new_session_ticket(FSsl) != 1 || SSL_do_handshake(FSsl) != 1) {
+                Note("new ticket: " + LastSslError());
+                return false;
+            }
             return Flush();
         case Renegotiate:
             break;
