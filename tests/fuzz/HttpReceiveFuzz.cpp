@@ -27,6 +27,7 @@
 
 #include "LoopbackPeer.h"
 #include "core/Streams.h"
+#include "core/Text.h"
 #include "net/HttpProt.h"
 #include "net/WSocket.h"
 #include "platform/Windows.h"
@@ -206,6 +207,18 @@ bool OfAnotherVersion(THttpCli& Client) {
     return Version.compare(0, 5, "HTTP/") == 0 && Version != "HTTP/1.0" && Version != "HTTP/1.1";
 }
 
+// The final response came in chunks, which the client decodes whether or not it keeps connections.
+bool InChunks(THttpCli& Client) {
+    const auto& Lines = Client.RcvdHeader().Items();
+    for (auto At = static_cast<size_t>(Client.ResponseHeaderStart()); At < Lines.size(); ++At) {
+        const std::string Line = LowerCase(Lines[At]);
+        if (Line.compare(0, 18, "transfer-encoding:") == 0 &&
+            Line.find("chunked") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // A peer that serves several requests in sequence, over as many connections as the client makes.
 // Each request it reads gets the script of the request the client is on; what is left unsent of
 // an earlier script then goes nowhere. A script is sent whole, one piece once the client has read
@@ -326,7 +339,7 @@ void Check(const TFuzzInput& In, THttpCli& Client, const std::string& Delivered,
             Fault("a success with a body longer than announced", Client);
         if (In.Response.find(Delivered) == std::string::npos)
             Fault("a body that is not in the response", Client);
-    } else if (!In.Reset && !IsSuffix(Delivered, In.Response)) {
+    } else if (!In.Reset && !InChunks(Client) && !IsSuffix(Delivered, In.Response)) {
         Fault("a body that is not the end of the response", Client);
     }
 }
