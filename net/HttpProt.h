@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/Component.h"
@@ -264,6 +265,8 @@ private:
     // Reception (HttpReceive.cpp).
     void SocketDataAvailable(uint16_t Error);
     bool ReceiveOnce();
+    bool ReceiveBodyPiece();
+    int32_t ReceiveInto(char* Buf, int32_t Want);
     void CutLines();
     void ProcessHeaderLine();
     void ProcessStatusLine();
@@ -344,6 +347,11 @@ private:
 
     char FRcvBuf[BufferSize];
     int32_t FRcvCnt = 0;
+    // A body is read in pieces larger than a header line's buffer: each piece is a system call,
+    // and a download into memory would otherwise spend most of its time making them. Made at
+    // the first body, so a client that never gets one does not carry it.
+    static constexpr int32_t BodyPieceSize = 128 * 1024;
+    std::unique_ptr<char[]> FBodyBuf;
     std::string FLastLine;
     int32_t FHeaderLineCount = 0;
     // Lines of the response being read (interim ones each start again at 0): its first is its

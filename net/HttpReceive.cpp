@@ -134,6 +134,7 @@ void THttpCli::SocketDataAvailable(uint16_t) {
 }
 
 bool THttpCli::ReceiveOnce() {
+    if (FPhase == TPhase::Body && FRcvCnt == 0 && FRequestType != httpNone) return ReceiveBodyPiece();
     if (FRcvCnt >= BufferSize - 1) {
         // Never ask the socket for nothing: it would keep notifying.
         if (FState == httpWaitingHeader || FPhase == TPhase::Tunnelling)
@@ -143,9 +144,7 @@ bool THttpCli::ReceiveOnce() {
         return false;
     }
     const int32_t Want = BufferSize - FRcvCnt - 1;
-    const int32_t N = FCtrlSocket->Receive(FRcvBuf + FRcvCnt, Want);
-    if (N < 0 && FCtrlSocket->LastError() != WSAEWOULDBLOCK)
-        FReceiveError = static_cast<uint16_t>(FCtrlSocket->LastError());  // judged at the close
+    const int32_t N = ReceiveInto(FRcvBuf + FRcvCnt, Want);
     if (FRequestType == httpNone || N <= 0) return false;
     FRcvCnt += N;
     FRcvBuf[FRcvCnt] = 0;
@@ -157,6 +156,22 @@ bool THttpCli::ReceiveOnce() {
     FRcvCnt = 0;
     TakeBody(FRcvBuf, N);
     return N == Want && FPhase == TPhase::Body;
+}
+
+int32_t THttpCli::ReceiveInto(char* Buf, int32_t Want) {
+    const int32_t N = FCtrlSocket->Receive(Buf, Want);
+    if (N < 0 && FCtrlSocket->LastError() != WSAEWOULDBLOCK)
+        FReceiveError = static_cast<uint16_t>(FCtrlSocket->LastError());  // judged at the close
+    return N;
+}
+
+// A body with nothing of the header left over needs no line buffer: it goes straight to delivery.
+bool THttpCli::ReceiveBodyPiece() {
+    if (!FBodyBuf) FBodyBuf = std::make_unique<char[]>(BodyPieceSize);
+    const int32_t N = ReceiveInto(FBodyBuf.get(), BodyPieceSize);
+    if (N <= 0) return false;
+    TakeBody(FBodyBuf.get(), N);
+    return N == BodyPieceSize && FPhase == TPhase::Body;
 }
 
 void THttpCli::CutLines() {

@@ -122,7 +122,11 @@ void TPosixSocket::Readable() {
     if (IsStream) {
         char Byte;
         const long N = Posix::Receive(FdValue, &Byte, 1, false, true);
-        if (N == 0) return PeerGone(0);
+        if (N == 0) {
+            // Nothing unread and the peer's end read: every later recv returns 0 too.
+            AtEnd = true;
+            return PeerGone(0);
+        }
         if (N < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             return PeerGone(WinsockErrorOfErrno(errno));
         if (N < 0) return;
@@ -134,10 +138,13 @@ void TPosixSocket::Readable() {
 
 void TPosixSocket::Writable() {
     if (Link == lkConnecting) {
+        // A peer means the attempt succeeded, which settles the common case in one call; only
+        // without one does the pending error say whether it failed or is still running.
+        if (Posix::PeerEndpoint(FdValue, nullptr) == 0) return ConnectEnded(0);
+        const int PeerErrno = errno;
         int Error = 0;
         if (Posix::TakeSocketError(FdValue, &Error) != 0) Error = errno;
-        // Writable without an error but with no peer yet: the attempt is still running.
-        if (Error == 0 && Posix::PeerEndpoint(FdValue, nullptr) != 0 && errno == ENOTCONN) return;
+        if (Error == 0 && PeerErrno == ENOTCONN) return;
         return ConnectEnded(WinsockErrorOfErrno(Error));
     }
     WriteArmed = false;

@@ -49,6 +49,8 @@ public:
     void Accepted();
     void SendBlocked();
     void SendShutDown() { SendShut = true; }
+    // The peer's orderly end was seen with nothing left unread: a stream recv can only return 0.
+    bool StreamAtEnd() const { return AtEnd; }
     // What a broken pipe on send means here: our own shutdown, a connection that never was, or
     // one that is gone.
     int BrokenPipeError() const;
@@ -86,6 +88,7 @@ private:
     bool UrgentWaiting = false;
     bool AcceptWaiting = false;
     bool CloseSeen = false;
+    bool AtEnd = false;
 
     std::unique_ptr<TFdWatch> Watch;
 };

@@ -311,6 +311,10 @@ int TPosixWinsock::Receive(SOCKET S, char* Buf, int Len, int Flags, SOCKADDR* Fr
     if (From && !RoomForAddress(From, FromLen, Socket->Family())) return Fail(WSAEFAULT);
     if (Flags & ~(MSG_OOB | MSG_PEEK)) return Fail(WSAEOPNOTSUPP);
     const bool Urgent = (Flags & MSG_OOB) != 0, Peek = (Flags & MSG_PEEK) != 0;
+    if (Socket->StreamAtEnd() && !Urgent && !From) {
+        Socket->Received(false);
+        return 0;
+    }
     Posix::TEndpoint Peer;
     bool Truncated = false;
     // A stream has no datagram to cut short and recv wants no message header: the plain call

@@ -101,6 +101,10 @@ TEST_F(LoopbackTest, PeerCloseComesAfterTheLastUnreadByte) {
     EXPECT_EQ(EventsOf(Notes(S)).back(), FD_CLOSE);
     char Byte;
     EXPECT_EQ(W.recv(S, &Byte, 1, 0), 0);  // orderly end of data
+    EXPECT_EQ(W.recv(S, &Byte, 1, MSG_PEEK), 0) << "and so it stays";
+    EXPECT_EQ(W.recv(S, &Byte, 1, 0), 0);
+    EXPECT_EQ(W.recv(S, nullptr, 1, 0), SOCKET_ERROR);
+    EXPECT_EQ(W.WSAGetLastError(), WSAEFAULT);
     PumpFor(50);
     EXPECT_EQ(Count(S, FD_CLOSE), 1) << "the close is announced once";
 }
