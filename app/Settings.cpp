@@ -81,6 +81,12 @@ std::string SettingsFilePath(const QProcessEnvironment& Environment) {
     return (Base + "/kelvara/kelvara.conf").toStdString();
 }
 
+std::string BaseUrlRefusal(const std::string& Url) {
+    const std::string Why = BaseUrlProblem(Url);
+    if (Why.empty()) return {};
+    return ShownInMessage(Url) + " is not an absolute http or https URL ending in \"/\": " + Why;
+}
+
 std::string SettingProblem(const std::string& Key, const std::string& Value) {
     if (Key == "CodeBrowser" || Key == "News") {
         if (Value.empty() || ParsePlace(Value)) return {};
@@ -95,8 +101,7 @@ std::string SettingProblem(const std::string& Key, const std::string& Value) {
         if (Value == "system" || Value == "none") return {};
         return ProxyUrlProblem(Value);
     }
-    if (Value.empty() || IsBaseUrl(Value)) return {};
-    return ShownInMessage(Value) + " is not an absolute http or https URL ending in \"/\"";
+    return Value.empty() ? std::string() : BaseUrlRefusal(Value);
 }
 
 std::string SettingsText(const TSettings& Settings) {

@@ -32,6 +32,10 @@ std::string ShownInMessage(const std::string& Value);
 // else HOME.
 std::string SettingsFilePath(const QProcessEnvironment& Environment);
 
+// What is wrong with Url as a server's address, quoting it and saying why; empty when it can be
+// one.
+std::string BaseUrlRefusal(const std::string& Url);
+
 // What is wrong with Value for the key Key ("ListServer", "ClubSite", "Proxy", "CodeBrowser",
 // "News", "Zoom"); empty when it can be used. An empty value stands for the built-in one.
 std::string SettingProblem(const std::string& Key, const std::string& Value);

@@ -178,7 +178,7 @@ TEST(SettingsText, EachDamagedLineIsNamedAndItsKeyKeepsItsDefault) {
         {"[General]\nListServer=ftp://l/\nClubSite=http://c/\n",
          {"", "http://c/", "system"},
          {"f.conf:2: ListServer: \"ftp://l/\" is not an absolute http or https URL ending in "
-          "\"/\"; the built-in value is used"}},
+          "\"/\": its scheme \"ftp\" is neither http nor https; the built-in value is used"}},
         {"[General\nListServer\nlistserver=http://l/\nProxy=socks5://p/\n",
          {},
          {"f.conf:1: \"[General\" is no section header",
@@ -190,7 +190,7 @@ TEST(SettingsText, EachDamagedLineIsNamedAndItsKeyKeepsItsDefault) {
          {"", "", "none"},
          {"f.conf:2: Proxy is given a second time (first on line 1)",
           "f.conf:3: ClubSite: \"http://c/\\x01x/\" is not an absolute http or https URL ending "
-          "in \"/\"; the built-in value is used"}},
+          "in \"/\": it holds a space or a control character; the built-in value is used"}},
         {std::string("\0\xff\n", 3), {}, {"f.conf:1: \"\\x00\xff\" is no setting (KEY=VALUE)"}},
     };
     for (const auto& C : Cases) {
@@ -208,7 +208,8 @@ TEST_F(SettingsFixture, ADamagedFileIsReportedOnceOnStandardErrorAndInABoxAndLef
     const std::string Said = testing::internal::GetCapturedStderr();
     const std::string Expected = "The settings file could not be read whole:\n" + Path +
                                  ":3: ClubSite: \"club\" is not an absolute http or https URL "
-                                 "ending in \"/\"; the built-in value is used\n" +
+                                 "ending in \"/\": it has no scheme (http:// or https://); the "
+                                 "built-in value is used\n" +
                                  Path + ":4: \"\\x7F\" is no setting (KEY=VALUE)\n";
     EXPECT_EQ(Said, Expected);
     EXPECT_EQ(ListServerBaseUrl(), "http://good/");

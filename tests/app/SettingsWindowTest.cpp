@@ -116,9 +116,11 @@ TEST_F(SettingsWindow, WhatIsWrongIsSaidBeforeAnythingIsSaved) {
         const char* Said;
     } const Cases[] = {
         {"lists.example/", "", &TSettings_Form::SystemProxy_Radio, "", "", "",
-         "List server: \"lists.example/\" is not an absolute http or https URL ending in \"/\"."},
+         "List server: \"lists.example/\" is not an absolute http or https URL ending in \"/\": it "
+         "has no scheme (http:// or https://)."},
         {"", "http://club/x", &TSettings_Form::NoProxy_Radio, "", "", "",
-         "Club site: \"http://club/x\" is not an absolute http or https URL ending in \"/\"."},
+         "Club site: \"http://club/x\" is not an absolute http or https URL ending in \"/\": it "
+         "does not end in \"/\"."},
         {"", "", &TSettings_Form::GivenProxy_Radio, "", "", "",
          "Proxy: give its URL, as http://host:port/."},
         {"", "", &TSettings_Form::GivenProxy_Radio, "https://p:3128/", "", "",
@@ -128,7 +130,11 @@ TEST_F(SettingsWindow, WhatIsWrongIsSaidBeforeAnythingIsSaved) {
         {"", "", &TSettings_Form::GivenProxy_Radio, "http://a@p:3128/", "b", "",
          "Proxy: give the user either in the URL or in its field, not in both."},
         {"", "", &TSettings_Form::GivenProxy_Radio, "http://p:99999/", "", "",
-         "Proxy: \"p:99999\" is no host name or address with an optional port."},
+         "Proxy: \"p:99999\" is no host name or address with an optional port: its port "
+         "\"99999\" is not a number from 1 to 65535."},
+        {"", "", &TSettings_Form::GivenProxy_Radio, "http://::1:3128/", "", "",
+         "Proxy: \"::1:3128\" is no host name or address with an optional port: an IPv6 address "
+         "goes in brackets, as in http://[::1]:8080/."},
     };
     for (const auto& C : Cases) {
         Form->ListServer_Edit->setText(*C.List ? C.List : ListUrl);
