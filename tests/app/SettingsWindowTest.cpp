@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -185,6 +186,77 @@ TEST_F(SettingsWindow, AGivenProxyWithCredentialsCarriesTheNextDownload) {
     Save();
     EXPECT_EQ(FetchedRows(), Lines{"Racer"});
     EXPECT_EQ(Proxy.Connections(), 1);
+}
+
+TEST_F(SettingsWindow, SavingKeepsEverySettingAndLineTheWindowDoesNotShow) {
+    // As another run left it: a window's place and the zoom, an unknown key, a comment, another
+    // program's section, blank lines, a line end of Windows.
+    const std::string Before =
+        "; kept by hand\n"
+        "[General]\n"
+        "ListServer=" + Site->Url("lists/") + "\n"
+        "Proxy = system\r\n"
+        "Colour=blue\n"
+        "\n"
+        "[Windows]\n"
+        "CodeBrowser=30,30,650,450\n"
+        "Zoom=3\n"
+        "# the end\n"
+        "[Other]\n"
+        "Anything at all\n";
+    std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
+    std::ofstream(Path, std::ios::binary) << Before;
+    TSettings Saved = Served();
+    Saved.CodeBrowserPlace = "30,30,650,450";
+    Saved.Zoom = "3";
+    SetRunSettingsForTesting(Path, Saved);
+    Form->Load();
+    Form->ListServer_Edit->setText(QString::fromStdString(Site->Url("other/")));
+    Form->NoProxy_Radio->setChecked(true);
+    Save();
+    ASSERT_FALSE(Form->isVisible()) << Form->Error_Label->text().toStdString();
+    // Only the changed values' lines change; the club site, unchanged and not in the file, stays
+    // out of it.
+    std::string After = Before;
+    After.replace(After.find(Site->Url("lists/")), Site->Url("lists/").size(), Site->Url("other/"));
+    After.replace(After.find("Proxy = system"), 14, "Proxy = none");
+    EXPECT_EQ(FileText(), After);
+    EXPECT_EQ(SavedSettings().CodeBrowserPlace, "30,30,650,450");
+    EXPECT_EQ(SavedSettings().Zoom, "3");
+}
+
+// A server and a proxy on the IPv6 loopback, given in brackets, carry the next download.
+TEST_F(SettingsWindow, IPv6ServersAndProxiesAreTakenInBrackets) {
+    uint16_t Unused = 0;
+    const int Probe = ListenOnLoopback(TLoopback::V6, 1, &Unused);
+    if (Probe < 0) GTEST_SKIP() << "this machine has no IPv6 loopback";
+    close(Probe);
+    TTestServer Server{TLoopback::V6};
+    const std::string List = "[N64]\r\nSix=s.htm\r\n";
+    const TTestServer::TScript Answer{
+        "\r\n\r\n",
+        {"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(List.size()) + "\r\n\r\n" + List}};
+    Server.AddScript(Answer);
+    Server.AddScript(Answer);
+    const std::string Url = "http://[::1]:" + Server.PortText() + "/lists/";
+    Form->ListServer_Edit->setText(QString::fromStdString(Url));
+    Save();
+    ASSERT_FALSE(Form->isVisible()) << Form->Error_Label->text().toStdString();
+    EXPECT_EQ(FetchedRows(), Lines{"Six"});
+    ASSERT_EQ(Server.Connections(), 1);
+    EXPECT_THAT(Server.Received(0), StartsWith("GET /lists/BulletinN64.ini HTTP/1.0\r\n"));
+
+    // The same server as the proxy of the served site.
+    Form->show();
+    Form->ListServer_Edit->setText(QString::fromStdString(Site->Url("lists/")));
+    Form->GivenProxy_Radio->setChecked(true);
+    Form->ProxyUrl_Edit->setText(QString::fromStdString("http://[::1]:" + Server.PortText()));
+    Save();
+    ASSERT_FALSE(Form->isVisible()) << Form->Error_Label->text().toStdString();
+    EXPECT_EQ(FetchedRows(), Lines{"Six"});
+    ASSERT_EQ(Server.Connections(), 2);
+    EXPECT_THAT(Server.Received(1),
+                StartsWith("GET " + Site->Url("lists/BulletinN64.ini") + " HTTP/1.0\r\n"));
 }
 
 }  // namespace
