@@ -14,10 +14,18 @@ std::string ClubSiteBaseUrl();
 std::string BuiltInListServerBaseUrl();
 std::string BuiltInClubSiteBaseUrl();
 
-// Whether Url can stand for one of the two servers: an absolute http or https URL with a host, an
-// optional port of 1 to 65535 and a path ending in "/", with no query, no fragment and no space or
-// control byte, since the program appends file names to it.
-bool IsBaseUrl(const std::string& Url);
+// What keeps Url from standing for one of the two servers, as a clause ("its port \"0\" is not a
+// number from 1 to 65535"); empty when it can. A server is an absolute http or https URL with a
+// host (a name, an IPv4 address or an IPv6 one in brackets), an optional port of 1 to 65535 and a
+// path ending in "/", with no query, no fragment and no space or control byte, since the program
+// appends file names to it.
+std::string BaseUrlProblem(const std::string& Url);
+inline bool IsBaseUrl(const std::string& Url) {
+    return BaseUrlProblem(Url).empty();
+}
+
+// The same for host[:port] alone, as a server's URL or the proxy setting holds it.
+std::string HostPortProblem(const std::string& HostPort);
 
 // Points either server elsewhere for the rest of the run; an empty text brings back the built-in
 // URL. The caller checks the URLs with IsBaseUrl first.

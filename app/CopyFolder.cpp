@@ -1,5 +1,6 @@
 #include "app/CopyFolder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,4 +109,27 @@ void TCopyFolder::Remove(const std::string& Name) const {
 
 void TCopyFolder::Touch(const std::string& Name) const {
     if (Open()) utimensat(FDir.Get(), Name.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
+}
+
+void TCopyFolder::RemoveStaleTemporaries(bool (*IsOurs)(std::string_view Name)) const {
+    if (!Open()) return;
+    // A listing of its own: the folder's descriptor keeps serving the other calls.
+    const int Fd = fcntl(FDir.Get(), F_DUPFD_CLOEXEC, 0);
+    DIR* Listing = Fd < 0 ? nullptr : fdopendir(Fd);
+    if (!Listing) {
+        if (Fd >= 0) close(Fd);
+        return;
+    }
+    rewinddir(Listing);
+    const time_t Stale = time(nullptr) - StaleAfterSeconds;
+    while (const dirent* Entry = readdir(Listing)) {
+        const std::string Owner = TemporaryOwner(Entry->d_name);
+        struct stat Info = {};
+        if (Owner.empty() || !IsOurs(Owner) ||
+            fstatat(FDir.Get(), Entry->d_name, &Info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(Info.st_mode) && Info.st_uid == geteuid() && Info.st_mtime < Stale)
+            unlinkat(FDir.Get(), Entry->d_name, 0);
+    }
+    closedir(Listing);
 }

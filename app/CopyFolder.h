@@ -6,6 +6,8 @@
 // file of our own and renamed over its name, which replaces a link itself, never its target.
 #include <sys/types.h>
 
+#include <ctime>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,6 +55,13 @@ public:
     void Remove(const std::string& Name) const;
     // Marks Name as used now; a link under the name is not followed.
     void Touch(const std::string& Name) const;
+
+    // A write older than this was left by a crash: no running write takes so long.
+    static constexpr time_t StaleAfterSeconds = 10 * 60;
+    // Removes the temporary files of writes that never ended (app/WholeFile.h's names, for a name
+    // IsOurs accepts) when they are regular files of this user, untouched for StaleAfterSeconds;
+    // nothing is followed through a link.
+    void RemoveStaleTemporaries(bool (*IsOurs)(std::string_view Name)) const;
 
 private:
     TCopyWriteError WriteError(TCopyWriteError::TScope Scope, const std::string& What,

@@ -28,6 +28,14 @@ std::string NameOf(const std::string& Url) {
     return Sha256Hex(Url) + Suffix;
 }
 
+// A name NameOf gives: 64 lower-case hex digits and the suffix.
+bool IsCopyName(std::string_view Name) {
+    const size_t Digits = 64;
+    return Name.size() == Digits + std::size(Suffix) - 1 && Name.ends_with(Suffix) &&
+           std::all_of(Name.begin(), Name.begin() + Digits,
+                       [](char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f'); });
+}
+
 // The copy of Url in File, which is a regular file of Size bytes, if it is whole. The header is
 // read first, in small pieces, and the body only when the header's size is the file's: never
 // more than Largest bytes, nor more than the header says the copy has.
@@ -127,13 +135,15 @@ TKeepResult TOfflineCopies::Keep(const TOfflineCopy& Copy) {
                                                           : TKeepResult::ThisCopy,
                 Error.Why};
     if (FKnownBytes >= 0) FKnownBytes += int64_t(Data->size());
-    Evict(PathOf(Copy.Url));
+    Evict(Folder, PathOf(Copy.Url));
     return {};
 }
 
 // The least recently used copies go until the rest fit under the cap; the one just kept stays.
-void TOfflineCopies::Evict(const QString& Kept) {
+// The writes a crash left behind go at the same look: once a run, and whenever over the cap.
+void TOfflineCopies::Evict(const TCopyFolder& Folder, const QString& Kept) {
     if (FKnownBytes >= 0 && FKnownBytes <= FMaxBytes) return;
+    Folder.RemoveStaleTemporaries(IsCopyName);
     struct TEntry {
         fs::path Path;
         fs::file_time_type Used;

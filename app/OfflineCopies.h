@@ -44,6 +44,8 @@ private:
     bool FEveryCopy;
 };
 
+class TCopyFolder;
+
 class TOfflineCopies {
 public:
     // What all copies together may take on disk; the least recently used go first beyond it.
@@ -68,8 +70,9 @@ public:
     // Marks the copy of Url as used now (for least-recently-used eviction).
     void Touch(const std::string& Url) const;
     // Keeps Copy in place of any earlier one, through a new temporary file renamed over its name,
-    // then evicts the least recently used copies beyond MaxBytes. The folder is made with mode
-    // 0700 when missing. Says why a copy could not be kept.
+    // then evicts the least recently used copies beyond MaxBytes; at the first copy kept in a run,
+    // the temporary files a crash left in the folder go as well (app/CopyFolder.h). The folder is
+    // made with mode 0700 when missing. Says why a copy could not be kept.
     TKeepResult Keep(const TOfflineCopy& Copy);
     // Why the folder cannot be used (not a folder, another user's), naming it; empty when it can
     // or does not exist yet.
@@ -80,7 +83,7 @@ public:
 private:
     std::string FolderPath() const;
     int64_t LargestFile() const;
-    void Evict(const QString& Kept);
+    void Evict(const TCopyFolder& Folder, const QString& Kept);
 
     QString FFolder;
     int64_t FMaxBytes;

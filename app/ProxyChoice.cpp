@@ -144,9 +144,10 @@ TProxy ParseProxyUrl(const std::string& Url) {
             Proxy.Password = PercentDecoded(UserInfo.substr(Colon + 1), "password");
         Rest.erase(0, At + 1);
     }
-    // The host and port rules are a base URL's.
-    if (!IsBaseUrl("http://" + Rest + "/"))
-        throw Exception("\"" + Rest + "\" is no host name or address with an optional port");
+    // The host and port rules are a server's.
+    if (const std::string Why = HostPortProblem(Rest); !Why.empty())
+        throw Exception("\"" + Rest + "\" is no host name or address with an optional port: " +
+                        Why);
     const TUrlParts Parts = ParseURL("http://" + Rest + "/");
     Proxy.Host = Parts.Host;
     Proxy.Port = Parts.Port.empty() ? DefaultProxyPort : Parts.Port;

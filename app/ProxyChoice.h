@@ -19,9 +19,10 @@ struct TProxy {
 // The variables by name; an empty one counts as unset, as in curl.
 using TEnvironment = std::map<std::string, std::string>;
 
-// Reads a proxy URL: [http://][user[:password]@]host[:port][/]. Without a scheme it is taken as
-// http, and without a port 1080 is used, as curl does; user and password are percent-decoded.
-// Raises Exception saying what is wrong (another scheme, a path, a bad port or escape).
+// Reads a proxy URL: [http://][user[:password]@]host[:port][/], an IPv6 host in brackets. Without
+// a scheme it is taken as http, and without a port 1080 is used, as curl does; user and password
+// are percent-decoded. Raises Exception saying what is wrong (another scheme, a path, a bad host,
+// port or escape).
 TProxy ParseProxyUrl(const std::string& Url);
 
 // What is wrong with a proxy URL, in the words of ParseProxyUrl; empty when it can be used.

@@ -68,7 +68,8 @@ const std::string& ClubSiteOverriddenBy() {
 }
 
 void SaveSettings(const TSettings& Settings) {
-    WriteSettingsFile(Run().File, Settings);
+    // Only what changed is written: what another instance saved meanwhile stays.
+    WriteSettingsFile(Run().File, Settings, Run().Saved);
     Run().Saved = Settings;
     PointServers();
 }

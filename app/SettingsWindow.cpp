@@ -206,7 +206,8 @@ bool TSettings_Form::ReadFields(TSettings& Settings) {
 }
 
 void TSettings_Form::Save_ButtonClick() {
-    TSettings Settings;
+    // The settings the window does not show (the windows' places, the zoom) stay as they are.
+    TSettings Settings = SavedSettings();
     if (!ReadFields(Settings)) return;
     try {
         SaveSettings(Settings);

@@ -200,9 +200,8 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
         const QString Value = Given ? Parser.value(S.Option) : Environment.value(S.Variable);
         if (!Given && Value.isEmpty()) continue;
         const std::string From = Given ? "--" + std::string(S.Option) : S.Variable;
-        if (!IsBaseUrl(Value.toStdString())) {
-            Result = Refused(Program, From + ": " + Shown(Value) +
-                                          " is not an absolute http or https URL ending in \"/\"");
+        if (const std::string Why = BaseUrlRefusal(Value.toStdString()); !Why.empty()) {
+            Result = Refused(Program, From + ": " + Why);
             Result.ErrorFromEnvironment = !Given;
             return Result;
         }

@@ -4,6 +4,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -36,14 +37,17 @@ bool FailsEveryFile(int Error) {
 
 namespace {
 
+constexpr size_t RandomDigits = 16;
+constexpr std::string_view TemporarySuffix = ".tmp";
+
 // A name of our own beside the file, never one that exists already.
 std::string TemporaryName(const std::string& Name) {
     unsigned long long Random = 0;
     if (getrandom(&Random, sizeof Random, 0) != sizeof Random)
         Random ^= static_cast<unsigned long long>(getpid()) << 20 ^ uintptr_t(&Random);
-    char Hex[17];
+    char Hex[RandomDigits + 1];
     std::snprintf(Hex, sizeof Hex, "%016llx", Random);
-    return "." + Name + "." + Hex + ".tmp";
+    return "." + Name + "." + Hex + std::string(TemporarySuffix);
 }
 
 bool WriteAll(int Fd, std::string_view Data) {
@@ -60,6 +64,19 @@ bool WriteAll(int Fd, std::string_view Data) {
 }
 
 }  // namespace
+
+std::string TemporaryOwner(std::string_view FileName) {
+    const size_t Tail = 1 + RandomDigits + TemporarySuffix.size();  // ".RANDOM.tmp"
+    if (FileName.size() < 1 + 1 + Tail || FileName.front() != '.' ||
+        !FileName.ends_with(TemporarySuffix))
+        return {};
+    const std::string_view Random = FileName.substr(FileName.size() - Tail + 1, RandomDigits);
+    if (FileName[FileName.size() - Tail] != '.' ||
+        !std::all_of(Random.begin(), Random.end(),
+                     [](char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f'); }))
+        return {};
+    return std::string(FileName.substr(1, FileName.size() - 1 - Tail));
+}
 
 TWholeFileWrite WriteWholeFile(int Folder, const std::string& Name, std::string_view Data,
                                mode_t Mode) {

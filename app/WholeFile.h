@@ -35,6 +35,10 @@ struct TWholeFileWrite {
 TWholeFileWrite WriteWholeFile(int Folder, const std::string& Name, std::string_view Data,
                                mode_t Mode);
 
+// The name a temporary file of WriteWholeFile was made for: "NAME" for ".NAME.RANDOM.tmp", where
+// RANDOM is its 16 hex digits; empty for every other name.
+std::string TemporaryOwner(std::string_view FileName);
+
 // Errors after which no other file of the folder could be written either: its file system is
 // full or read-only.
 bool FailsEveryFile(int Error);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <filesystem>
 
@@ -319,6 +320,49 @@ TEST_F(OfflineCopies, AFullOrReadOnlyDiskKeepsTheGoodCopyAndSaysWhy) {
     const auto Found = Copies.Find("http://h/a");
     ASSERT_TRUE(Found);
     EXPECT_EQ(Found->Body, "good");
+}
+
+// A crash during a write leaves its temporary file; the next run's first copy takes it away, and
+// nothing else: not a write of another instance still under way, nor a name not of our pattern,
+// nor what a link points at.
+TEST_F(OfflineCopies, TemporaryFilesACrashLeftGoAndNothingElse) {
+    namespace fs = std::filesystem;
+    TOfflineCopies Copies(Folder);
+    const QString Name = QFileInfo(Copies.PathOf("http://h/crashed.htm")).fileName();
+    const QString Random = ".0123456789abcdef.tmp";
+    const QString Target = Dir.path() + "/target";
+    QDir().mkpath(Folder);
+    const auto Make = [&](const QString& File, int SecondsAgo) {
+        QFile F(Folder + "/" + File);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("half a copy");
+        F.close();
+        UsedAt(F.fileName(), SecondsAgo);
+    };
+    const int Hour = 3600;
+    Make("." + Name + Random, Hour);                            // a crash's: goes
+    Make("." + Name + ".fedcba9876543210.tmp", 60);             // a write under way
+    Make(".notes.txt" + Random, Hour);                          // not a copy's
+    Make("." + Name + ".0123.tmp", Hour);                       // not our pattern
+    Make("." + Name + ".0123456789ABCDEF.tmp", Hour);           // nor this
+    Make(Name.left(10) + Random, Hour);                         // no leading dot
+    QDir(Folder).mkdir("." + Name + ".00000000000000aa.tmp");  // a folder
+    QFile(Target).open(QIODevice::WriteOnly);
+    UsedAt(Target, Hour);
+    fs::create_symlink(Target.toStdString(),
+                       (Folder + "/." + Name + ".00000000000000bb.tmp").toStdString());
+    const QStringList Before = Files(Folder) + QDir(Folder).entryList(QDir::Dirs | QDir::Hidden |
+                                                                       QDir::NoDotAndDotDot);
+
+    ASSERT_TRUE(Copies.Keep(CopyOf("http://h/new.htm", "body")));
+    QStringList After = Files(Folder) + QDir(Folder).entryList(QDir::Dirs | QDir::Hidden |
+                                                                QDir::NoDotAndDotDot);
+    After.removeOne(QFileInfo(Copies.PathOf("http://h/new.htm")).fileName());
+    QStringList Expected = Before;
+    Expected.removeOne("." + Name + Random);
+    EXPECT_EQ(After, Expected);
+    EXPECT_TRUE(QFile::exists(Target));
+    EXPECT_EQ(TypeAt(Folder + "/." + Name + ".00000000000000bb.tmp"), S_IFLNK);
 }
 
 TEST(OfflineCopiesFolder, TheUsersCacheFolderNamedKelvara) {

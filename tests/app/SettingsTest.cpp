@@ -1,10 +1,15 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "app/Application.h"
@@ -142,7 +147,10 @@ TEST_F(SettingsFixture, ALinkPlantedAtTheFilesNameIsReplacedNotFollowed) {
     WriteSettingsFile(Path, TSettings{});
     EXPECT_EQ(ReadFile(Victim), "keep me");
     EXPECT_FALSE(std::filesystem::is_symlink(Path));
-    EXPECT_EQ(ReadFile(Path), SettingsText(TSettings{}));
+    // What the name showed is kept, as the reader took it: saving changes only our values.
+    WriteSettingsFile(Path, {"http://l/", "", "system"});
+    EXPECT_EQ(ReadFile(Path), "keep me\nListServer=http://l/\n");
+    EXPECT_EQ(ReadFile(Victim), "keep me");
 }
 
 TEST_F(SettingsFixture, AFileThatCannotBeWrittenIsAnErrorAndTheRunKeepsItsSettings) {
@@ -178,7 +186,7 @@ TEST(SettingsText, EachDamagedLineIsNamedAndItsKeyKeepsItsDefault) {
         {"[General]\nListServer=ftp://l/\nClubSite=http://c/\n",
          {"", "http://c/", "system"},
          {"f.conf:2: ListServer: \"ftp://l/\" is not an absolute http or https URL ending in "
-          "\"/\"; the built-in value is used"}},
+          "\"/\": its scheme \"ftp\" is neither http nor https; the built-in value is used"}},
         {"[General\nListServer\nlistserver=http://l/\nProxy=socks5://p/\n",
          {},
          {"f.conf:1: \"[General\" is no section header",
@@ -190,7 +198,7 @@ TEST(SettingsText, EachDamagedLineIsNamedAndItsKeyKeepsItsDefault) {
          {"", "", "none"},
          {"f.conf:2: Proxy is given a second time (first on line 1)",
           "f.conf:3: ClubSite: \"http://c/\\x01x/\" is not an absolute http or https URL ending "
-          "in \"/\"; the built-in value is used"}},
+          "in \"/\": it holds a space or a control character; the built-in value is used"}},
         {std::string("\0\xff\n", 3), {}, {"f.conf:1: \"\\x00\xff\" is no setting (KEY=VALUE)"}},
     };
     for (const auto& C : Cases) {
@@ -208,7 +216,8 @@ TEST_F(SettingsFixture, ADamagedFileIsReportedOnceOnStandardErrorAndInABoxAndLef
     const std::string Said = testing::internal::GetCapturedStderr();
     const std::string Expected = "The settings file could not be read whole:\n" + Path +
                                  ":3: ClubSite: \"club\" is not an absolute http or https URL "
-                                 "ending in \"/\"; the built-in value is used\n" +
+                                 "ending in \"/\": it has no scheme (http:// or https://); the "
+                                 "built-in value is used\n" +
                                  Path + ":4: \"\\x7F\" is no setting (KEY=VALUE)\n";
     EXPECT_EQ(Said, Expected);
     EXPECT_EQ(ListServerBaseUrl(), "http://good/");
@@ -241,6 +250,119 @@ TEST_F(SettingsFixture, AFileTooLongToBeOursIsNotRead) {
     EXPECT_THAT(testing::internal::GetCapturedStderr(),
                 HasSubstr(Path + ": longer than 64 KiB, so no settings file: not read"));
     EXPECT_EQ(SavedSettings(), TSettings());
+}
+
+// Whatever stands at the file's name, reading it never blocks and never reads more than a
+// settings file can hold; what is no regular file is named and the built-in settings are used.
+TEST_F(SettingsFixture, OnlyARegularFileIsReadAndNothingBlocks) {
+    namespace fs = std::filesystem;
+    const std::string Real = Dir.path().toStdString() + "/dotfiles/kelvara.conf";
+    WriteFile(Real, "[General]\nListServer=http://linked/\n");
+    const struct {
+        const char* What;
+        std::function<void()> Make;
+        TSettings Expected;
+        std::string Problem;  // after the path
+    } Cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(Path.c_str(), 0600), 0); }, {},
+         ": cannot be read: it is a FIFO, not a file"},
+        {"a link to a FIFO",
+         [&] {
+             ASSERT_EQ(mkfifo((Path + ".fifo").c_str(), 0600), 0);
+             fs::create_symlink(Path + ".fifo", Path);
+         },
+         {}, ": cannot be read: it is a FIFO, not a file"},
+        {"a link to a regular file", [&] { fs::create_symlink(Real, Path); },
+         {"http://linked/", "", "system"}, ""},
+        {"a link to a device", [&] { fs::create_symlink("/dev/zero", Path); }, {},
+         ": cannot be read: it is a device, not a file"},
+        {"a folder", [&] { fs::create_directory(Path); }, {}, ": cannot be read: Is a directory"},
+        {"a file of 64 KiB and a byte",
+         [&] { WriteFile(Path, "ListServer=http://l/\n" + std::string(65536 - 21 + 1, ';')); },
+         {}, ": longer than 64 KiB, so no settings file: not read"},
+        {"a file of 64 KiB",
+         [&] { WriteFile(Path, "ListServer=http://l/\n" + std::string(65536 - 21, ';')); },
+         {"http://l/", "", "system"}, ""},
+        {"a UTF-8 byte-order mark",
+         [&] { WriteFile(Path, "\xEF\xBB\xBFListServer=http://bom/\r\n[Windows]\r\nZoom=2\r\n"); },
+         {"http://bom/", "", "system", "", "", "2"}, ""},
+        {"a byte-order mark before the first section",
+         [&] { WriteFile(Path, "\xEF\xBB\xBF[General]\nClubSite=http://c/\n"); },
+         {"", "http://c/", "system"}, ""},
+    };
+    for (const auto& C : Cases) {
+        fs::remove_all(fs::path(Path).parent_path());
+        fs::create_directories(fs::path(Path).parent_path());
+        C.Make();
+        std::vector<std::string> Problems;
+        auto Reading = std::async(std::launch::async, [&] { return ReadSettingsFile(Path, Problems); });
+        if (Reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let the blocked reader go before failing.
+            close(open(Path.c_str(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << C.What << ": the reading blocked";
+        }
+        EXPECT_EQ(Reading.get(), C.Expected) << C.What;
+        EXPECT_EQ(Problems, C.Problem.empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{Path + C.Problem})
+            << C.What;
+    }
+}
+
+// Saving never replaces what could not be read: a FIFO stays, and so does a file too long.
+TEST_F(SettingsFixture, AFileThatCouldNotBeReadIsNotSavedOver) {
+    std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
+    ASSERT_EQ(mkfifo(Path.c_str(), 0600), 0);
+    try {
+        WriteSettingsFile(Path, {"http://new/", "", "system"});
+        ADD_FAILURE() << "saved over a FIFO";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(),
+                  "Cannot save the settings to " + Path + ": it is a FIFO, not a file");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(Path));
+    std::filesystem::remove(Path);
+    const std::string Long = "[General]\nListServer=http://l/\n" + std::string(70000, ';');
+    WriteFile(Path, Long);
+    EXPECT_THROW(WriteSettingsFile(Path, TSettings{}), Exception);
+    EXPECT_EQ(ReadFile(Path), Long);
+}
+
+TEST(SettingsText, SavingChangesOnlyTheLinesOfTheChangedValues) {
+    const TSettings Before{"http://l/", "", "system", "1,2,300,400", "", ""};
+    TSettings After = Before;
+    After.ListServer = "http://new/";
+    After.Zoom = "2";
+    struct {
+        const char* What;
+        std::string Text, Expected;
+    } const Cases[] = {
+        {"every other line as it was, the new key at the end of its section",
+         "\xEF\xBB\xBF; mine\r\n[General]\r\n  ListServer = http://l/  \r\nColour=blue\r\n\r\n"
+         "[Windows]\r\nCodeBrowser=1,2,300,400\r\n; after\r\n[Other]\r\nZoom=7\r\n",
+         "\xEF\xBB\xBF; mine\r\n[General]\r\n  ListServer = http://new/\r\nColour=blue\r\n\r\n"
+         "[Windows]\r\nCodeBrowser=1,2,300,400\r\nZoom=2\r\n; after\r\n[Other]\r\nZoom=7\r\n"},
+        {"a missing section comes at the end; keys before any section are General's",
+         "ListServer=http://l/\nListServer=http://second/\n[Other]\nx",
+         "ListServer=http://new/\nListServer=http://second/\n[Other]\nx\n[Windows]\nZoom=2\n"},
+        {"a value another run saved meanwhile stays",
+         "[General]\nProxy=none\nListServer=http://l/\n[Windows]\nCodeBrowser=9,9,500,500\n"
+         "Zoom=bad",
+         "[General]\nProxy=none\nListServer=http://new/\n[Windows]\nCodeBrowser=9,9,500,500\n"
+         "Zoom=2"},
+        {"a section's last line without its end", "[Windows]\nCodeBrowser=1,2,300,400",
+         "[Windows]\nCodeBrowser=1,2,300,400\nZoom=2\n[General]\nListServer=http://new/\n"},
+        {"an empty file", "", "[General]\nListServer=http://new/\n[Windows]\nZoom=2\n"},
+    };
+    for (const auto& C : Cases) {
+        EXPECT_EQ(UpdatedSettingsText(C.Text, After, Before), C.Expected) << C.What;
+        std::vector<std::string> Problems;
+        const TSettings Read = ReadSettingsText(C.Expected, "f.conf", Problems);
+        EXPECT_EQ(Read.ListServer, "http://new/") << C.What;
+        EXPECT_EQ(Read.Zoom, "2") << C.What;
+    }
+    // Without what was saved before, every key is set where it stands.
+    EXPECT_EQ(UpdatedSettingsText("#\nProxy=none\n[Windows]\nZoom=1\n", TSettings{}, std::nullopt),
+              "#\nProxy=system\n[Windows]\nZoom=\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -116,9 +117,11 @@ TEST_F(SettingsWindow, WhatIsWrongIsSaidBeforeAnythingIsSaved) {
         const char* Said;
     } const Cases[] = {
         {"lists.example/", "", &TSettings_Form::SystemProxy_Radio, "", "", "",
-         "List server: \"lists.example/\" is not an absolute http or https URL ending in \"/\"."},
+         "List server: \"lists.example/\" is not an absolute http or https URL ending in \"/\": it "
+         "has no scheme (http:// or https://)."},
         {"", "http://club/x", &TSettings_Form::NoProxy_Radio, "", "", "",
-         "Club site: \"http://club/x\" is not an absolute http or https URL ending in \"/\"."},
+         "Club site: \"http://club/x\" is not an absolute http or https URL ending in \"/\": it "
+         "does not end in \"/\"."},
         {"", "", &TSettings_Form::GivenProxy_Radio, "", "", "",
          "Proxy: give its URL, as http://host:port/."},
         {"", "", &TSettings_Form::GivenProxy_Radio, "https://p:3128/", "", "",
@@ -128,7 +131,11 @@ TEST_F(SettingsWindow, WhatIsWrongIsSaidBeforeAnythingIsSaved) {
         {"", "", &TSettings_Form::GivenProxy_Radio, "http://a@p:3128/", "b", "",
          "Proxy: give the user either in the URL or in its field, not in both."},
         {"", "", &TSettings_Form::GivenProxy_Radio, "http://p:99999/", "", "",
-         "Proxy: \"p:99999\" is no host name or address with an optional port."},
+         "Proxy: \"p:99999\" is no host name or address with an optional port: its port "
+         "\"99999\" is not a number from 1 to 65535."},
+        {"", "", &TSettings_Form::GivenProxy_Radio, "http://::1:3128/", "", "",
+         "Proxy: \"::1:3128\" is no host name or address with an optional port: an IPv6 address "
+         "goes in brackets, as in http://[::1]:8080/."},
     };
     for (const auto& C : Cases) {
         Form->ListServer_Edit->setText(*C.List ? C.List : ListUrl);
@@ -179,6 +186,77 @@ TEST_F(SettingsWindow, AGivenProxyWithCredentialsCarriesTheNextDownload) {
     Save();
     EXPECT_EQ(FetchedRows(), Lines{"Racer"});
     EXPECT_EQ(Proxy.Connections(), 1);
+}
+
+TEST_F(SettingsWindow, SavingKeepsEverySettingAndLineTheWindowDoesNotShow) {
+    // As another run left it: a window's place and the zoom, an unknown key, a comment, another
+    // program's section, blank lines, a line end of Windows.
+    const std::string Before =
+        "; kept by hand\n"
+        "[General]\n"
+        "ListServer=" + Site->Url("lists/") + "\n"
+        "Proxy = system\r\n"
+        "Colour=blue\n"
+        "\n"
+        "[Windows]\n"
+        "CodeBrowser=30,30,650,450\n"
+        "Zoom=3\n"
+        "# the end\n"
+        "[Other]\n"
+        "Anything at all\n";
+    std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
+    std::ofstream(Path, std::ios::binary) << Before;
+    TSettings Saved = Served();
+    Saved.CodeBrowserPlace = "30,30,650,450";
+    Saved.Zoom = "3";
+    SetRunSettingsForTesting(Path, Saved);
+    Form->Load();
+    Form->ListServer_Edit->setText(QString::fromStdString(Site->Url("other/")));
+    Form->NoProxy_Radio->setChecked(true);
+    Save();
+    ASSERT_FALSE(Form->isVisible()) << Form->Error_Label->text().toStdString();
+    // Only the changed values' lines change; the club site, unchanged and not in the file, stays
+    // out of it.
+    std::string After = Before;
+    After.replace(After.find(Site->Url("lists/")), Site->Url("lists/").size(), Site->Url("other/"));
+    After.replace(After.find("Proxy = system"), 14, "Proxy = none");
+    EXPECT_EQ(FileText(), After);
+    EXPECT_EQ(SavedSettings().CodeBrowserPlace, "30,30,650,450");
+    EXPECT_EQ(SavedSettings().Zoom, "3");
+}
+
+// A server and a proxy on the IPv6 loopback, given in brackets, carry the next download.
+TEST_F(SettingsWindow, IPv6ServersAndProxiesAreTakenInBrackets) {
+    uint16_t Unused = 0;
+    const int Probe = ListenOnLoopback(TLoopback::V6, 1, &Unused);
+    if (Probe < 0) GTEST_SKIP() << "this machine has no IPv6 loopback";
+    close(Probe);
+    TTestServer Server{TLoopback::V6};
+    const std::string List = "[N64]\r\nSix=s.htm\r\n";
+    const TTestServer::TScript Answer{
+        "\r\n\r\n",
+        {"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(List.size()) + "\r\n\r\n" + List}};
+    Server.AddScript(Answer);
+    Server.AddScript(Answer);
+    const std::string Url = "http://[::1]:" + Server.PortText() + "/lists/";
+    Form->ListServer_Edit->setText(QString::fromStdString(Url));
+    Save();
+    ASSERT_FALSE(Form->isVisible()) << Form->Error_Label->text().toStdString();
+    EXPECT_EQ(FetchedRows(), Lines{"Six"});
+    ASSERT_EQ(Server.Connections(), 1);
+    EXPECT_THAT(Server.Received(0), StartsWith("GET /lists/BulletinN64.ini HTTP/1.0\r\n"));
+
+    // The same server as the proxy of the served site.
+    Form->show();
+    Form->ListServer_Edit->setText(QString::fromStdString(Site->Url("lists/")));
+    Form->GivenProxy_Radio->setChecked(true);
+    Form->ProxyUrl_Edit->setText(QString::fromStdString("http://[::1]:" + Server.PortText()));
+    Save();
+    ASSERT_FALSE(Form->isVisible()) << Form->Error_Label->text().toStdString();
+    EXPECT_EQ(FetchedRows(), Lines{"Six"});
+    ASSERT_EQ(Server.Connections(), 2);
+    EXPECT_THAT(Server.Received(1),
+                StartsWith("GET " + Site->Url("lists/BulletinN64.ini") + " HTTP/1.0\r\n"));
 }
 
 }  // namespace

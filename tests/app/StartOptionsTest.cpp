@@ -14,7 +14,7 @@ TStartOptions Read(QStringList Arguments, const QStringList& Environment = {}) {
     return ReadStartOptions(Arguments, Env);
 }
 
-const char* const Refusal = " is not an absolute http or https URL ending in \"/\"\n";
+const char* const Refusal = " is not an absolute http or https URL ending in \"/\": ";
 
 TEST(StartOptions, NothingGivenStartsWithTheBuiltInServers) {
     const TStartOptions O = Read({}, {"KELVARA_LIST_SERVER=", "OTHER=http://x/"});
@@ -66,49 +66,71 @@ TEST(StartOptions, OptionsAndEnvironmentChooseTheServersAndTheOptionsWin) {
     }
 }
 
-TEST(StartOptions, AUrlThatIsNoBaseUrlIsRefusedNamingTheOptionOrTheVariable) {
-    const char* const Bad[] = {
-        "",
-        "ftp://lists/",
-        "lists.example/",
-        "/lists/",
-        "http://lists",     // no path
-        "http://lists/x",   // not a folder
-        "http:///x/",       // no host
-        "http://user@/x/",  // no host after the user
-        "http://lists:0/",  // ports run from 1
-        "http://lists:65536/",
-        "http://lists:/",
-        "http://lists:8o/",
-        "http://[::1]:80/",   // the client speaks IPv4
-        "http://lists/?q=/",  // file names cannot follow a query
-        "http://lists/#part/",
-        "http://lists/a b/",
-        "http://lists/\t/",
-        "http://l\xC3\xA4sts/",  // an unencoded host
-        " http://lists/",
+TEST(StartOptions, AUrlThatIsNoBaseUrlIsRefusedNamingTheOptionOrTheVariableAndTheCause) {
+    const struct {
+        const char* Url;
+        const char* Cause;
+    } Bad[] = {
+        {"", "it is empty"},
+        {"ftp://lists/", "its scheme \"ftp\" is neither http nor https"},
+        {"lists.example/", "it has no scheme (http:// or https://)"},
+        {"/lists/", "it has no scheme (http:// or https://)"},
+        {"http://lists", "it does not end in \"/\""},    // no path
+        {"http://lists/x", "it does not end in \"/\""},  // not a folder
+        {"http:///x/", "it names no host"},
+        {"http://user@/x/", "it names no host"},  // none after the user
+        {"http://lists:0/", "its port \"0\" is not a number from 1 to 65535"},
+        {"http://lists:65536/", "its port \"65536\" is not a number from 1 to 65535"},
+        {"http://lists:/", "the port after \":\" is missing"},
+        {"http://lists:8o/", "its port \"8o\" is not a number from 1 to 65535"},
+        {"http://[::1:80/", "\"[::1:80\" opens an IPv6 address with \"[\" and never closes it"},
+        {"http://[::g]/", "\"[::g]\" is no IPv6 address"},
+        {"http://[127.0.0.1]/", "\"[127.0.0.1]\" is no IPv6 address"},
+        {"http://[]:80/", "\"[]\" is no IPv6 address"},
+        {"http://[::1]80/", "the IPv6 address \"[::1]\" is followed by \"80\", not by \":PORT\""},
+        {"http://[::1]:0/", "its port \"0\" is not a number from 1 to 65535"},
+        {"http://::1/", "an IPv6 address goes in brackets, as in http://[::1]:8080/"},
+        {"http://lists/?q=/", "it has a query (from \"?\"), where file names are appended"},
+        {"http://lists/#part/", "it has a fragment (from \"#\"), where file names are appended"},
+        {"http://lists/a b/", "it holds a space or a control character"},
+        {"http://lists/\t/", "it holds a space or a control character"},
+        {"http://l\xC3\xA4sts/",  // an unencoded host
+         "its host \"l\xC3\xA4sts\" holds a letter outside ASCII: such a name is written in its "
+         "\"xn--\" form"},
+        {"http://a^b/", "its host \"a^b\" holds \"^\", which no host name or address holds"},
+        {" http://lists/", "it holds a space or a control character"},
     };
-    for (const char* Url : Bad) {
+    for (const auto& [Url, Cause] : Bad) {
         const QString Value = QString::fromUtf8(Url);
         // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain of sums here.
         std::string Shown = "\"";
         Shown.append(Url == std::string("http://lists/\t/") ? "http://lists/\\x09/" : Url);
-        Shown.append("\"");
+        Shown.append("\"").append(Refusal).append(Cause).append("\n");
         TStartOptions O = Read({"--list-server", Value});
         EXPECT_FALSE(O.Start) << Url;
         EXPECT_EQ(O.ExitStatus, 2) << Url;
-        EXPECT_EQ(O.Error, "kelvara: --list-server: " + Shown + Refusal);
+        EXPECT_EQ(O.Error, "kelvara: --list-server: " + Shown);
         EXPECT_EQ(O.Output, "");
 
         O = Read({"--club-site=" + Value});
         EXPECT_EQ(O.ExitStatus, 2) << Url;
-        EXPECT_EQ(O.Error, "kelvara: --club-site: " + Shown + Refusal);
+        EXPECT_EQ(O.Error, "kelvara: --club-site: " + Shown);
 
         if (*Url == 0) continue;  // an empty variable counts as unset
         O = Read({}, {"KELVARA_CLUB_SITE=" + Value});
         EXPECT_FALSE(O.Start) << Url;
         EXPECT_EQ(O.ExitStatus, 2) << Url;
-        EXPECT_EQ(O.Error, "kelvara: KELVARA_CLUB_SITE: " + Shown + Refusal);
+        EXPECT_EQ(O.Error, "kelvara: KELVARA_CLUB_SITE: " + Shown);
+    }
+}
+
+TEST(StartOptions, IPv6ServersAreTakenInBrackets) {
+    for (const char* Url : {"http://[::1]:8811/lists/", "https://[2001:db8::7]/c/",
+                            "http://[::ffff:127.0.0.1]/", "http://me:pw@[fe80::1]:80/l/"}) {
+        const TStartOptions O = Read({"--list-server", Url}, {QString("KELVARA_CLUB_SITE=") + Url});
+        EXPECT_TRUE(O.Start) << Url << O.Error;
+        EXPECT_EQ(O.ListServer, Url);
+        EXPECT_EQ(O.ClubSite, Url);
     }
 }
 
@@ -116,7 +138,8 @@ TEST(StartOptions, AValueWithALineBreakStaysOnOneLine) {
     const TStartOptions O = Read({"--list-server", "http://lists/\nnext line/"});
     EXPECT_EQ(O.ExitStatus, 2);
     EXPECT_EQ(O.Error,
-              std::string("kelvara: --list-server: \"http://lists/\\x0Anext line/\"") + Refusal);
+              std::string("kelvara: --list-server: \"http://lists/\\x0Anext line/\"") + Refusal +
+                  "it holds a space or a control character\n");
 }
 
 TEST(StartOptions, AMistakenCommandLineIsRefusedInOneLine) {

@@ -24,7 +24,7 @@ TStartOptions Read(const QStringList& Arguments, const QStringList& Environment)
 
 const std::string Refusal =
     "kelvara: KELVARA_LIST_SERVER: \"ftp://lists/\" is not an absolute http or https URL ending "
-    "in \"/\"\n";
+    "in \"/\": its scheme \"ftp\" is neither http nor https\n";
 }  // namespace
 
 TEST(StartRefusal, OnlyAVariableRefusedIsToldOnTheDesktop) {

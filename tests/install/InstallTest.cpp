@@ -226,19 +226,19 @@ TEST_F(InstalledTree, ARefusedValueEndsTheProgramWithStatus2BeforeAnyWindow) {
         {{"--list-server", "ftp://lists/"},
          {},
          "kelvara: --list-server: \"ftp://lists/\" is not an absolute http or https URL ending in "
-         "\"/\""},
+         "\"/\": its scheme \"ftp\" is neither http nor https"},
         {{"--club-site=http://club"},
          {},
          "kelvara: --club-site: \"http://club\" is not an absolute http or https URL ending in "
-         "\"/\""},
+         "\"/\": it does not end in \"/\""},
         {{},
          {"KELVARA_LIST_SERVER=http://lists/x"},
          "kelvara: KELVARA_LIST_SERVER: \"http://lists/x\" is not an absolute http or https URL "
-         "ending in \"/\""},
+         "ending in \"/\": it does not end in \"/\""},
         {{"--list-server", "http://lists/"},
          {"KELVARA_CLUB_SITE=club/"},
          "kelvara: KELVARA_CLUB_SITE: \"club/\" is not an absolute http or https URL ending in "
-         "\"/\""},
+         "\"/\": it has no scheme (http:// or https://)"},
         {{"--club-site"}, {}, "kelvara: Missing value after '--club-site'."},
         {{"--list-servr", "http://lists/"}, {}, "kelvara: Unknown option 'list-servr'."},
     };
