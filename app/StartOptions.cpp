@@ -243,7 +243,10 @@ int TakeStartOptions(int argc, char** argv) {
     QStringList Arguments;
     for (int I = 0; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
     TStartOptions Options = ReadStartOptions(Arguments, QProcessEnvironment::systemEnvironment());
-    if (Options.Export) Options.ExportTo = ExportFolderBytes(argc, argv);
+    if (Options.Export) {
+        if (std::string Folder = ExportFolderBytes(argc, argv); !Folder.empty())
+            Options.ExportTo = std::move(Folder);
+    }
     std::fputs(Options.Output.c_str(), stdout);
     std::fputs(Options.Error.c_str(), stderr);
     // A value typed on the command line was typed in a terminal, which shows the line.
