@@ -11,14 +11,14 @@
 TExportFolder::TExportFolder(std::string Path) : FPath(std::move(Path)) {
     FDir = TFd(open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!FDir.Valid())
-        throw Exception("Cannot write cheat files in " + FPath + ": " + SystemReason(errno));
+        throw Exception("Cannot write code files in " + FPath + ": " + SystemReason(errno));
 }
 
 void TExportFolder::Write(const std::string& Name, std::string_view Data) const {
     const TWholeFileWrite Write = WriteWholeFile(FDir.Get(), Name, Data, 0666);
     if (!Write.Error) return;
     if (!Write.Created || FailsEveryFile(Write.Error))
-        throw EStopPages("Cannot write cheat files in " + FPath + ": " +
+        throw EStopPages("Cannot write code files in " + FPath + ": " +
                          SystemReason(Write.Error));
     throw Exception("Cannot write " + FPath + "/" + Name + ": " + SystemReason(Write.Error));
 }
@@ -66,10 +66,19 @@ TExportResult ExportAllCodes(TDocumentDownloads& Downloads, const std::vector<TP
     return Result;
 }
 
+namespace {
+
+// "1 code", "2 codes".
+std::string Counted(size_t Count, const char* Thing) {
+    return std::to_string(Count) + " " + Thing + (Count == 1 ? "" : "s");
+}
+
+}  // namespace
+
 std::string ExportSummary(const TExportResult& Result, bool NameFailures) {
-    std::string Text = "Exported " + std::to_string(Result.Codes) + " codes of " +
-                       std::to_string(Result.Games) + " games to " +
-                       std::to_string(Result.Files) + " files";
+    std::string Text = "Exported " + Counted(size_t(Result.Codes), "code") + " of " +
+                       Counted(size_t(Result.Games), "game") + " to " +
+                       Counted(size_t(Result.Files), "file");
     if (Result.WithoutCodes > 0)
         Text += "; " + std::to_string(Result.WithoutCodes) + " without codes";
     const TSaveAllResult& Pages = Result.Pages;

@@ -16,7 +16,7 @@ class TDocumentDownloads;
 // A folder cheat files are written into, each file whole (see app/WholeFile.h).
 class TExportFolder {
 public:
-    // Raises Exception "Cannot write cheat files in DIR: REASON" when Path is no folder that
+    // Raises Exception "Cannot write code files in DIR: REASON" when Path is no folder that
     // can be opened.
     explicit TExportFolder(std::string Path);
 
@@ -55,6 +55,7 @@ TExportResult ExportAllCodes(TDocumentDownloads& Downloads, const std::vector<TP
                              TCodeGrammar Grammar, TCheatFormat Format, const std::string& Folder,
                              QStatusBar* Status);
 
-// "Exported 42 codes of 7 games to 7 files; 2 without codes; 1 failed", with NameFailures the
+// "Exported 42 codes of 7 games to 7 files; 2 without codes; 1 failed" ("1 code", "1 game",
+// "1 file" for one), with NameFailures the
 // failures named after it (": Racer (Not Found)"), and why the run stopped when it did.
 std::string ExportSummary(const TExportResult& Result, bool NameFailures);

@@ -1,8 +1,10 @@
 #include "app/CommandLineExport.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "app/CodeExport.h"
@@ -10,19 +12,21 @@
 #include "app/Consoles.h"
 #include "app/LocalDocuments.h"
 #include "app/StartOptions.h"
+#include "app/TerminalText.h"
 #include "core/Exception.h"
 
 namespace {
 
 // The list's rows by name, and the pages asked for: every game's, or those of Wanted (letter
-// case ignored), a name not in the list counted as a failure.
-std::vector<TPageToSave> PagesAsked(TDocumentDownloads& Downloads, const std::string& Code,
+// case ignored, each game once however often it is named), a name not in the list counted as a
+// failure. Names are matched whole, however long.
+std::vector<TPageToSave> PagesAsked(TDocumentDownloads& Downloads, const TConsole& Console,
                                     const std::vector<std::string>& Wanted,
                                     std::vector<std::string>& Failed) {
     QStringList Names;
-    std::vector<TPageToSave> Pages = FetchListPages(Downloads, Code, Names);
+    std::vector<TPageToSave> Pages = FetchListPages(Downloads, Console, Names);
     if (Wanted.empty()) return Pages;
-    std::vector<TPageToSave> Chosen;
+    std::set<size_t> Chosen;
     for (const std::string& Name : Wanted) {
         const QString Asked = QString::fromStdString(Name);
         const auto Known = [&](const QString& Row) {
@@ -32,10 +36,26 @@ std::vector<TPageToSave> PagesAsked(TDocumentDownloads& Downloads, const std::st
             Failed.push_back(Name + " (no such game in the list)");
             continue;
         }
-        for (const TPageToSave& Page : Pages)
-            if (Known(QString::fromStdString(Page.Name))) Chosen.push_back(Page);
+        for (size_t I = 0; I < Pages.size(); ++I)
+            if (Known(QString::fromStdString(Pages[I].Name))) Chosen.insert(I);
     }
-    return Chosen;
+    std::vector<TPageToSave> Asked;
+    for (const size_t I : Chosen) Asked.push_back(Pages[I]);
+    return Asked;
+}
+
+// Makes the folder, parents and all, as a script expects of --to; raises naming it and why it
+// cannot be made. A link to nothing is named as one: the system would only say "File exists".
+void MakeFolder(const std::string& Path) {
+    namespace fs = std::filesystem;
+    std::error_code Made;
+    fs::create_directories(Path, Made);
+    if (!Made) return;
+    std::error_code Ignored;
+    if (fs::is_symlink(fs::symlink_status(Path, Ignored)) && !fs::exists(Path, Ignored))
+        throw Exception("Cannot write code files in " + Path + ": it is a link to " +
+                        fs::read_symlink(Path, Ignored).string() + ", which does not exist");
+    throw Exception("Cannot write code files in " + Path + ": " + Made.message());
 }
 
 }  // namespace
@@ -45,31 +65,26 @@ int RunCommandLineExport(const TStartOptions& Options) {
     TConsoleDownloads Console(Options.Offline);
     // The windows say so at start and go on without copies; so does the export.
     if (const std::string Refusal = Console.Copies.Refusal(); !Refusal.empty())
-        std::fprintf(stderr, "kelvara: %s\n", Refusal.c_str());
-    const std::string Code = Consoles[Options.ConsoleIndex].Code;
-    // A folder that does not exist yet is made, parents and all, as a script expects of --to;
-    // one that cannot be made is named with the system's reason.
-    std::error_code Made;
-    std::filesystem::create_directories(Options.ExportTo, Made);
+        SayOnStandardError(Refusal);
+    const TConsole& Chosen = Consoles[Options.ConsoleIndex];
     TExportResult Result;
     std::vector<std::string> NotFound;
+    std::vector<TPageToSave> Pages;
     try {
-        if (Made)
-            throw Exception("Cannot write cheat files in " + Options.ExportTo + ": " +
-                            Made.message());
-        const std::vector<TPageToSave> Pages =
-            PagesAsked(Console.Downloads, Code, Options.Games, NotFound);
+        MakeFolder(Options.ExportTo);
+        Pages = PagesAsked(Console.Downloads, Chosen, Options.Games, NotFound);
         Result = ExportAllCodes(Console.Downloads, Pages,
                                 static_cast<TCodeGrammar>(Options.ConsoleIndex), Options.Format,
                                 Options.ExportTo, nullptr);
     } catch (const EDownloadCancelled&) {
-        return EndCancelled("Export");
+        return EndCancelled("Export", 1);
     } catch (const Exception& E) {
         Result.Pages.Failed.push_back(E.what());
     }
+    for (const std::string& Failure : PageFailures(Pages, Result.Pages.Failed, Options.Offline))
+        SayOnStandardError(Failure);
+    for (const std::string& Failure : NotFound) SayOnStandardError(Failure);
     Result.Pages.Failed.insert(Result.Pages.Failed.end(), NotFound.begin(), NotFound.end());
-    for (const std::string& Failure : Result.Pages.Failed)
-        std::fprintf(stderr, "kelvara: %s\n", Failure.c_str());
-    std::printf("%s\n", ExportSummary(Result, false).c_str());
+    std::printf("%s\n", ForTerminal(ExportSummary(Result, false)).c_str());
     return Result.Pages.Failed.empty() ? 0 : 1;
 }

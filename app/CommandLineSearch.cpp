@@ -1,6 +1,5 @@
 #include "app/CommandLineSearch.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "app/CodeSearch.h"
@@ -9,20 +8,18 @@
 #include "app/LocalDocuments.h"
 #include "app/RunPageCodes.h"
 #include "app/StartOptions.h"
+#include "app/TerminalText.h"
+#include "codes/PageCodes.h"
 
 namespace {
 
-// A field as one column of a line: the tabs and line ends that would split it become spaces.
-std::string Column(std::string Text) {
-    std::replace_if(
-        Text.begin(), Text.end(), [](char C) { return C == '\t' || C == '\n' || C == '\r'; }, ' ');
-    return Text;
-}
-
+// The fields as the page gave them, each escaped for the terminal: a tab or line end inside one
+// is shown escaped too, so that only the program's own tabs part the columns.
 std::string ResultLine(const TCodeEntry& Entry) {
     std::string Lines;
     for (const std::string& Line : Entry.Code.Lines) Lines += (Lines.empty() ? "" : " + ") + Line;
-    return Column(Entry.Game) + '\t' + Column(Entry.Code.Name) + '\t' + Column(Lines) + '\n';
+    return ForTerminal(Entry.Game) + '\t' + ForTerminal(Entry.Code.Name) + '\t' +
+           ForTerminal(Lines) + '\n';
 }
 
 // The codes of the held copies alone; the pages without one are named.
@@ -47,7 +44,8 @@ TCodeIndex CurrentCodes(TConsoleDownloads& Console, const std::vector<TPageToSav
         Index.Add(Pages[I].Name, Read(Page));
     };
     const TSaveAllResult Result = RunOverPages(Console.Downloads, Pages, nullptr, Run);
-    Failed.insert(Failed.end(), Result.Failed.begin(), Result.Failed.end());
+    const std::vector<std::string> Told = PageFailures(Pages, Result.Failed, false);
+    Failed.insert(Failed.end(), Told.begin(), Told.end());
     for (const std::string* Why : {&Result.Stopped, &Result.CannotKeep, &Result.Unreachable})
         if (!Why->empty()) Failed.push_back("stopped: " + *Why);
     return Index;
@@ -56,7 +54,7 @@ TCodeIndex CurrentCodes(TConsoleDownloads& Console, const std::vector<TPageToSav
 }  // namespace
 
 int RunCommandLineSearch(const TStartOptions& Options) {
-    if (SearchWords(Options.SearchWords).empty()) return 1;
+    if (SearchWords(Options.SearchWords).empty()) return SearchNoMatch;
     TLocalDocuments::RemoveAbandoned();
     TConsoleDownloads Console(Options.Offline);
     const auto Grammar = static_cast<TCodeGrammar>(Options.ConsoleIndex);
@@ -68,17 +66,18 @@ int RunCommandLineSearch(const TStartOptions& Options) {
     try {
         QStringList Names;
         const std::vector<TPageToSave> Pages =
-            FetchListPages(Console.Downloads, Consoles[Options.ConsoleIndex].Code, Names);
+            FetchListPages(Console.Downloads, Consoles[Options.ConsoleIndex], Names);
         Index = Options.Offline ? HeldCodes(Console, Pages, Read, Failed)
                                 : CurrentCodes(Console, Pages, Read, Failed);
     } catch (const EDownloadCancelled&) {
-        return EndCancelled("Search");
+        return EndCancelled("Search", SearchFailed);
     } catch (const Exception& E) {
         Failed.push_back(E.what());
     }
-    for (const std::string& Failure : Failed)
-        std::fprintf(stderr, "kelvara: %s\n", Failure.c_str());
+    for (const std::string& Failure : Failed) SayOnStandardError(Failure);
     const std::vector<size_t> Found = Index.Search(Options.SearchWords);
     for (const size_t I : Found) std::fputs(ResultLine(Index.Entry(I)).c_str(), stdout);
-    return Found.empty() ? 1 : 0;
+    if (!Found.empty()) return SearchFound;
+    // No match can be told only when every page was searched.
+    return Failed.empty() ? SearchNoMatch : SearchFailed;
 }

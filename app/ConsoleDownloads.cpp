@@ -2,9 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
+#include "app/BaseUrls.h"
+#include "app/DownloadFailure.h"
 #include "app/ListPages.h"
 #include "app/QuitSignals.h"
+#include "app/TerminalText.h"
 #include "core/Streams.h"
 
 TConsoleDownloads::TConsoleDownloads(bool Offline) {
@@ -25,17 +29,59 @@ TConsoleDownloads::~TConsoleDownloads() {
     Client.OnDocEnd = nullptr;
 }
 
-std::vector<TPageToSave> FetchListPages(TDocumentDownloads& Downloads, const std::string& Code,
+std::vector<TPageToSave> FetchListPages(TDocumentDownloads& Downloads, const TConsole& Console,
                                         QStringList& Names) {
+    const std::string File = "Bulletin" + std::string(Console.Code) + ".ini";
     TStringList GameFiles;
-    const std::optional<QString> Text = FetchGameNames(Downloads, "Bulletin" + Code + ".ini", GameFiles);
+    std::optional<QString> Text;
+    NamingFailure(
+        {"the " + std::string(Console.Name) + " list", "list"}, ListServerBaseUrl() + File,
+        Downloads.Client(),
+        [&] { Text = FetchGameNames(Downloads, File, GameFiles, nullptr, std::string::npos); },
+        TFailureReader::Terminal);
     Names = Text ? Text->split('\n') : QStringList();
-    return PagesOfList(Names, GameFiles, Code);
+    return PagesOfList(Names, GameFiles, Console.Code);
 }
 
-int EndCancelled(const std::string& What) {
+namespace {
+
+// "Racer (Not Found)" as the game and the reason, when the game is one of Names: the longest such
+// name, as a game may be named "Racer (Europe)".
+bool SplitFailure(const std::string& Failure, const std::unordered_set<std::string>& Names,
+                  std::string& Game, std::string& Reason) {
+    if (Failure.empty() || Failure.back() != ')') return false;
+    for (size_t Open = Failure.rfind(" ("); Open != std::string::npos && Open > 0;
+         Open = Failure.rfind(" (", Open - 1)) {
+        if (!Names.count(Failure.substr(0, Open))) continue;
+        Game = Failure.substr(0, Open);
+        Reason = Failure.substr(Open + 2, Failure.size() - Open - 3);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> PageFailures(const std::vector<TPageToSave>& Pages,
+                                      const std::vector<std::string>& Failed, bool Offline) {
+    if (Offline || Failed.empty()) return Failed;
+    std::unordered_set<std::string> Names;
+    for (const TPageToSave& Page : Pages) Names.insert(Page.Name);
+    const std::string Server = ClubSiteBaseUrl();
+    std::vector<std::string> Told;
+    for (const std::string& Failure : Failed) {
+        std::string Game, Reason;
+        if (!SplitFailure(Failure, Names, Game, Reason) || Reason.rfind("Cannot write ", 0) == 0)
+            Told.push_back(Failure);
+        else
+            Told.push_back(DownloadFailureText({"the code page of " + Game, "page"}, Server,
+                                               Reason, 0, TFailureReader::Terminal));
+    }
+    return Told;
+}
+
+int EndCancelled(const std::string& What, int Otherwise) {
     const int Signal = TerminationSignal();
-    std::fprintf(stderr, "kelvara: %s cancelled: %s\n", What.c_str(),
-                 Signal ? strsignal(Signal) : "ended");
-    return Signal ? 128 + Signal : 1;
+    SayOnStandardError(What + " cancelled: " + (Signal ? strsignal(Signal) : "ended"));
+    return Signal ? 128 + Signal : Otherwise;
 }

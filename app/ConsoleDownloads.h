@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Consoles.h"
 #include "app/DocumentDownloads.h"
 #include "app/OfflineCopies.h"
 #include "app/SaveAllPages.h"
@@ -22,11 +23,21 @@ struct TConsoleDownloads {
     TConsoleDownloads& operator=(const TConsoleDownloads&) = delete;
 };
 
-// The list of the console Code ("N64" and the like) through Downloads (its copy when offline or
-// when the server cannot be reached): its rows in Names, and the pages of its games.
-std::vector<TPageToSave> FetchListPages(TDocumentDownloads& Downloads, const std::string& Code,
+// The list of Console through Downloads (its copy when offline or when the server cannot be
+// reached): its entries' whole names in Names (not cut as the list view shows them), and the
+// pages of its games. A failure leaves as EDownloadFailed naming the list, its server with the
+// port and what to do, as a terminal is told.
+std::vector<TPageToSave> FetchListPages(TDocumentDownloads& Downloads, const TConsole& Console,
                                         QStringList& Names);
 
+// The failures of a run over Pages as a terminal is told them: a page that could not be got
+// ("Racer (Not Found)") names its game, the club site with its port and what to do, as the
+// windows' box of a page does; a failure of the run's own ("Cannot write ..."), or offline, stays
+// as it is.
+std::vector<std::string> PageFailures(const std::vector<TPageToSave>& Pages,
+                                      const std::vector<std::string>& Failed, bool Offline);
+
 // Only a signal cancels a run without windows: says so on the standard error ("kelvara: Search
-// cancelled: Terminated") and returns the shell's status for it, 128 + its number.
-int EndCancelled(const std::string& What);
+// cancelled: Terminated") and returns the shell's status for it, 128 + its number (Otherwise, the
+// run's status for a failure, when no signal was caught).
+int EndCancelled(const std::string& What, int Otherwise);

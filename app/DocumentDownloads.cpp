@@ -141,9 +141,11 @@ void TDocumentDownloads::DocEnd() {
 }
 
 std::optional<QString> FetchGameNames(TDocumentDownloads& Downloads, const std::string& FileName,
-                                      TStringList& GameFiles, QStatusBar* Status) {
+                                      TStringList& GameFiles, QStatusBar* Status,
+                                      size_t LongestName) {
     const TGameRows Rows = SplitGameList(
-        AsUtf8IfUtf16(Downloads.FetchBytes(ListServerBaseUrl() + FileName, Status)), GameFiles);
+        AsUtf8IfUtf16(Downloads.FetchBytes(ListServerBaseUrl() + FileName, Status)), GameFiles,
+        LongestName);
     // One text decoded at once, so that the whole list is read in one encoding.
     if (Rows.Count == 0) return std::nullopt;
     return DecodeText(Rows.Names);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/LocalDocuments.h"
+#include "app/LongLines.h"
 #include "app/OfflineCopies.h"
 #include "core/Exception.h"
 
@@ -134,9 +135,11 @@ private:
 // The code browser's two downloads; Status shows their progress.
 
 // Downloads the list file FileName from the list server, loads GameFiles with it and returns the
-// entries' names, one a line, or nothing for a list of none (see SplitGameList).
+// entries' names, one a line, each cut to LongestName bytes, or nothing for a list of none (see
+// SplitGameList).
 std::optional<QString> FetchGameNames(TDocumentDownloads& Downloads, const std::string& FileName,
-                                      TStringList& GameFiles, QStatusBar* Status = nullptr);
+                                      TStringList& GameFiles, QStatusBar* Status = nullptr,
+                                      size_t LongestName = LongestShownRow);
 // The same, with one row appended to ListBox per entry.
 void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
                    TStringList& GameFiles, QStatusBar* Status = nullptr);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/Streams.h"
+#include "core/Text.h"
 #include "net/HttpUrl.h"
 #include "platform/Windows.h"
 
@@ -29,18 +30,33 @@ TCause CauseOf(const TFetchedThing& What, const std::string& Reason, int ErrorSt
     return {"the download failed", false};
 }
 
+// The server as the reader is told it: its host in a box; with its port on a terminal, where the
+// servers are often local ones told apart by their port alone.
+std::string ServerOf(const std::string& Url, TFailureReader Reader) {
+    const TUrlParts Parts = ParseURL(Url);
+    if (Reader == TFailureReader::Box) return Parts.Host;
+    const std::string Port =
+        !Parts.Port.empty() ? Parts.Port : (LowerCase(Parts.Proto) == "https" ? "443" : "80");
+    return Parts.Host + ":" + Port;
+}
+
+const char* AdviceFor(TFailureReader Reader) {
+    if (Reader == TFailureReader::Box)
+        return "Check the server's address in Settings (Ctrl+Comma), try again, or work offline "
+               "(kelvara --offline).";
+    return "Check the server's address (--list-server, --club-site or the settings file), try "
+           "again, or work offline (--offline).";
+}
+
 }  // namespace
 
 std::string DownloadFailureText(const TFetchedThing& What, const std::string& Url,
-                                const std::string& Reason, int ErrorStatus) {
+                                const std::string& Reason, int ErrorStatus,
+                                TFailureReader Reader) {
     const TCause Cause = CauseOf(What, Reason, ErrorStatus);
-    std::string Text =
-        "Could not get " + What.Name + " from " + ParseURL(Url).Host + ": " + Cause.Text + "\n" +
-        Reason;
-    if (Cause.Advice)
-        Text +=
-            "\nCheck the server's address in Settings (Ctrl+Comma), try again, or work offline "
-            "(kelvara --offline).";
+    std::string Text = "Could not get " + What.Name + " from " + ServerOf(Url, Reader) + ": " +
+                       Cause.Text + "\n" + Reason;
+    if (Cause.Advice) Text += std::string("\n") + AdviceFor(Reader);
     return Text;
 }
 

@@ -10,7 +10,7 @@ bool IsBlankLine(std::string_view Line) {
                        [](char C) { return static_cast<unsigned char>(C) <= ' '; });
 }
 
-TGameRows SplitGameList(const std::string& Text, TStringList& GameFiles) {
+TGameRows SplitGameList(const std::string& Text, TStringList& GameFiles, size_t LongestName) {
     std::vector<std::string>& Lines = GameFiles.Items();
     Lines.clear();
     Lines.reserve(static_cast<size_t>(std::count(Text.begin(), Text.end(), '\n')) + 1);
@@ -25,7 +25,7 @@ TGameRows SplitGameList(const std::string& Text, TStringList& GameFiles) {
         const size_t Eq = Line.find('=');
         const std::string_view Name = Eq == std::string_view::npos ? "" : Line.substr(0, Eq);
         if (Rows.Count++ > 0) Rows.Names += '\n';
-        Rows.Names += Name.substr(0, ShownLength(Name, LongestShownRow));
+        Rows.Names += Name.substr(0, ShownLength(Name, LongestName));
         Lines.emplace_back(Eq == std::string_view::npos ? Line : Line.substr(Eq + 1));
     });
     return Rows;

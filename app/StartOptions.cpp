@@ -10,6 +10,7 @@
 #include "app/RunSettings.h"
 #include "app/Settings.h"
 #include "app/StartRefusal.h"
+#include "app/TerminalText.h"
 
 namespace {
 bool Offline = false;
@@ -44,7 +45,8 @@ const TServerSetting Servers[] = {
 TStartOptions Refused(const std::string& Program, const std::string& Why) {
     TStartOptions Result;
     Result.ExitStatus = 2;
-    Result.Error = Program + ": " + Why + "\n";
+    // The refusal quotes what was typed or set: the parser's words quote it raw.
+    Result.Error = ForTerminal(Program + ": " + Why) + "\n";
     return Result;
 }
 
@@ -57,9 +59,13 @@ struct TExportOptions {
     QCommandLineOption Format{"export",
                               "Exports the codes of the console's games as cheat files, one per "
                               "game, without opening a window, and ends: retroarch, duckstation "
-                              "(Playstation only) or text.",
+                              "(Playstation only) or text. Exit status: 0 when every page was "
+                              "read, 1 when any failed.",
                               "format"};
-    QCommandLineOption To{"to", "With --export: the folder the files are written into.", "folder"};
+    QCommandLineOption To{"to",
+                          "With --export: the folder the files are written into, made when it "
+                          "is not there yet.",
+                          "folder"};
     QCommandLineOption Game{"game",
                             "With --export: only the game of this name in the list (letter case "
                             "ignored); may be given several times.",
@@ -68,8 +74,10 @@ struct TExportOptions {
                               "Prints every code of the console's games that holds each of the "
                               "words (in its game's name, its name or its lines; letter case "
                               "ignored), one line per code: game, name and lines joined by "
-                              "\" + \", separated by tabs; without opening a window, and ends: "
-                              "0 when codes were found, 1 when none.",
+                              "\" + \", separated by tabs; without opening a window, and ends. "
+                              "Exit status: 0 when codes were found, 1 when every page was "
+                              "searched and none was found, 3 when none was found and the list "
+                              "or a page could not be searched.",
                               "words"};
 };
 
@@ -107,7 +115,8 @@ std::string ReadExport(const QCommandLineParser& Parser, const TExportOptions& O
                        TStartOptions& Result) {
     if (Parser.isSet(Options.Search)) return ReadSearch(Parser, Options, Result);
     const bool Asked = Parser.isSet(Options.Format);
-    for (const QCommandLineOption* Option : {&Options.Console, &Options.To, &Options.Game})
+    if (!Asked && Parser.isSet(Options.Console)) return "--console needs --export or --search";
+    for (const QCommandLineOption* Option : {&Options.To, &Options.Game})
         if (!Asked && Parser.isSet(*Option))
             return "--" + Option->names()[0].toStdString() + " needs --export";
     if (!Asked) return {};
@@ -215,11 +224,28 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
     return Result;
 }
 
+namespace {
+
+// The --to folder as the bytes it was given in: a name that is not UTF-8 would come out of a
+// QString under another name. Read again from the arguments taken byte for byte (Latin-1), where
+// every option stands where it stood.
+std::string ExportFolderBytes(int argc, char** argv) {
+    QStringList Bytes;
+    for (int I = 0; I < argc; ++I) Bytes << QString::fromLatin1(argv[I]);
+    const TStartOptions Options = ReadStartOptions(Bytes, QProcessEnvironment::systemEnvironment());
+    return QString::fromStdString(Options.ExportTo).toLatin1().toStdString();
+}
+
+}  // namespace
+
 int TakeStartOptions(int argc, char** argv) {
     QStringList Arguments;
     for (int I = 0; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
-    const TStartOptions Options =
-        ReadStartOptions(Arguments, QProcessEnvironment::systemEnvironment());
+    TStartOptions Options = ReadStartOptions(Arguments, QProcessEnvironment::systemEnvironment());
+    if (Options.Export) {
+        if (std::string Folder = ExportFolderBytes(argc, argv); !Folder.empty())
+            Options.ExportTo = std::move(Folder);
+    }
     std::fputs(Options.Output.c_str(), stdout);
     std::fputs(Options.Error.c_str(), stderr);
     // A value typed on the command line was typed in a terminal, which shows the line.

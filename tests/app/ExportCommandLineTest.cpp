@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -15,6 +17,7 @@
 #include "support/TestServer.h"
 #include "app/Consoles.h"
 #include "app/GameList.h"
+#include "app/LongLines.h"
 #include "codes/CheatFormats.h"
 #include "codes/PageCodes.h"
 #include "core/Streams.h"
@@ -64,8 +67,9 @@ protected:
     static void SetUpTestSuite() { Site = std::make_unique<TServedSite>(KV_SOURCE_DIR "/sample-site"); }
     static void TearDownTestSuite() { Site.reset(); }
 
-    // kelvara with Arguments, the servers the served site, no display of any kind.
-    TExportRun Run(QStringList Arguments, bool Served = true) const {
+    // kelvara with Arguments, the servers the served site, no display of any kind; through
+    // "/bin/sh -c Shell kelvara ARGUMENTS..." when Shell is given, for arguments that are no text.
+    TExportRun Run(QStringList Arguments, bool Served = true, const QString& Shell = {}) const {
         if (Served)
             Arguments << "--list-server" << QString::fromStdString(Site->Url("lists/"))
                       << "--club-site" << QString::fromStdString(Site->Url("club/"));
@@ -77,7 +81,10 @@ protected:
         Environment.insert("TMPDIR", Tmp.path());
         QProcess Program;
         Program.setProcessEnvironment(Environment);
-        Program.start(KV_KELVARA, Arguments);
+        if (Shell.isEmpty())
+            Program.start(KV_KELVARA, Arguments);
+        else
+            Program.start("/bin/sh", QStringList{"-c", Shell, KV_KELVARA} + Arguments);
         TExportRun Result;
         if (!Program.waitForFinished(120000)) {
             Program.kill();
@@ -144,7 +151,10 @@ TEST_F(ExportCommandLine, ABadCommandLineEndsWithTwoAndWritesNothing) {
         {{"--console", "psx", "--export", "text"}, "--to"},
         {{"--export", "text", "--to", To}, "--console"},
         {{"--game", "Racer"}, "--game"},
-        {{"--console", "gb"}, "--console"},
+        {{"--console", "gb"}, "--console needs --export or --search"},
+        // What was typed is quoted with its controls escaped.
+        {{"--\x1b]0;x\x07"}, "Unknown option '\\x1b]0;x\\x07'"},
+        {{"\xc2\x9b" "2J"}, "unexpected argument \"\\u009b2J\""},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Arguments.join(' ').toStdString());
@@ -154,6 +164,41 @@ TEST_F(ExportCommandLine, ABadCommandLineEndsWithTwoAndWritesNothing) {
         EXPECT_EQ(R.Out, "");
     }
     EXPECT_TRUE(Written().empty());
+}
+
+// A game named twice, in any letter case, is exported once.
+TEST_F(ExportCommandLine, AGameNamedTwiceIsOneGame) {
+    const TExportRun R = Run({"--console", "psx", "--export", "text", "--to", Out.path(), "--game",
+                              "Chrome Lagoon Overdrive", "--game", "chrome lagoon OVERDRIVE"});
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    const std::string Name = CheatFileName("Chrome Lagoon Overdrive", TCheatFormat::Text);
+    EXPECT_EQ(Written(), (std::map<std::string, std::string>{
+                             *ExpectedFiles(PSXConsole, TCheatFormat::Text).find(Name)}));
+    EXPECT_NE(R.Out.find(" of 1 game to 1 file; 0 failed\n"), std::string::npos) << R.Out;
+}
+
+// The list view shows a long name cut; --game takes it whole, as the list holds it.
+TEST_F(ExportCommandLine, AGameIsFoundByItsWholeNameHoweverLong) {
+    QTemporaryDir Root;
+    const std::string Long = "Long " + std::string(LongestShownRow, 'x') + " Tail";
+    WriteSiteFile(Root.path(), "lists/BulletinN64.ini",
+                  "[N64]\n" + Long + "=long.htm\n" + Long.substr(0, 20) + "=short.htm\n");
+    for (const char* Page : {"club/n64/long.htm", "club/n64/short.htm"})
+        WriteSiteFile(Root.path(), Page, "<p>Lives: 8011A5C3 0063</p>");
+    const TServedSite Served(Root.path());
+    const auto Export = [&](const std::string& Game) {
+        return Run({"--console", "n64", "--export", "text", "--to", Out.path(), "--game",
+                    QString::fromStdString(Game), "--list-server",
+                    QString::fromStdString(Served.Url("lists/")), "--club-site",
+                    QString::fromStdString(Served.Url("club/"))},
+                   false);
+    };
+    const TExportRun Whole = Export(Long);
+    EXPECT_EQ(Whole.Status, 0) << Whole.Err;
+    EXPECT_EQ(Written().size(), 1u);
+    const TExportRun Cut = Export(Long.substr(0, LongestShownRow));
+    EXPECT_EQ(Cut.Status, 1);
+    EXPECT_NE(Cut.Err.find("(no such game in the list)"), std::string::npos) << Cut.Err;
 }
 
 TEST_F(ExportCommandLine, GamesAreChosenByNameAndAnUnknownOneFails) {
@@ -191,8 +236,26 @@ TEST_F(ExportCommandLine, AServerThatCannotBeReachedFailsWithOne) {
                               "http://127.0.0.1:9/c/"},
                              false);
     EXPECT_EQ(R.Status, 1);
-    EXPECT_NE(R.Err.find("refused"), std::string::npos) << R.Err;
-    EXPECT_EQ(std::count(R.Out.begin(), R.Out.end(), '\n'), 1) << R.Out;
+    EXPECT_EQ(R.Err,
+              "kelvara: Could not get the Sega Saturn list from 127.0.0.1:9: connection refused\n"
+              "  Connection refused (Error #10061)\n"
+              "  Check the server's address (--list-server, --club-site or the settings file), "
+              "try again, or work offline (--offline).\n");
+    EXPECT_EQ(R.Out, "Exported 0 codes of 0 games to 0 files; 1 failed\n");
+}
+
+// A page that cannot be got names its game and the club site with its port.
+TEST_F(ExportCommandLine, APageThatCannotBeGotNamesItsGameAndServer) {
+    const std::string Club = Site->Url("noclub/");
+    const TExportRun R = Run({"--console", "psx", "--export", "text", "--to", Out.path(), "--game",
+                              "Chrome Lagoon Overdrive", "--list-server",
+                              QString::fromStdString(Site->Url("lists/")), "--club-site",
+                              QString::fromStdString(Club)},
+                             false);
+    EXPECT_EQ(R.Status, 1);
+    const std::string Server = Club.substr(7, Club.find('/', 7) - 7);
+    EXPECT_EQ(R.Err, "kelvara: Could not get the code page of Chrome Lagoon Overdrive from " +
+                         Server + ": the download failed\n  File not found\n");
 }
 
 TEST_F(ExportCommandLine, AFolderThatCannotBeMadeIsNamedWithTheReasonAMissingOneIsMade) {
@@ -203,13 +266,49 @@ TEST_F(ExportCommandLine, AFolderThatCannotBeMadeIsNamedWithTheReasonAMissingOne
     const QString To = File + "/codes";
     const TExportRun R = Run({"--console", "gb", "--export", "text", "--to", To});
     EXPECT_EQ(R.Status, 1);
-    EXPECT_NE(R.Err.find(To.toStdString() + ": Not a directory"), std::string::npos) << R.Err;
+    EXPECT_EQ(R.Err, "kelvara: Cannot write code files in " + To.toStdString() +
+                         ": Not a directory\n");
 
     // A folder not there yet is made, parents and all.
     const QString Missing = Out.path() + "/missing/codes";
     const TExportRun Made = Run({"--console", "gb", "--export", "text", "--to", Missing});
     EXPECT_EQ(Made.Status, 0) << Made.Err;
     EXPECT_FALSE(QDir(Missing).entryList(QDir::Files).isEmpty());
+}
+
+// The system would say "File exists" of a link to nothing; the folder is named as such a link.
+TEST_F(ExportCommandLine, AFolderThatIsALinkToNothingIsNamedAsOne) {
+    const QString Link = Out.path() + "/link";
+    ASSERT_TRUE(QFile::link(Out.path() + "/nowhere", Link));
+    const TExportRun R = Run({"--console", "gb", "--export", "text", "--to", Link});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Err, "kelvara: Cannot write code files in " + Link.toStdString() +
+                         ": it is a link to " + Out.path().toStdString() +
+                         "/nowhere, which does not exist\n");
+}
+
+// A folder name that is not UTF-8 is made under its own bytes, and told escaped when it fails.
+TEST_F(ExportCommandLine, AFolderNameThatIsNotUtf8KeepsItsBytes) {
+    const std::string Folder = Out.path().toStdString() + "/codes-\xff\xfe";
+    qputenv("KV_TO", QByteArray::fromStdString(Folder));
+    const TExportRun R = Run({"--console", "gb", "--export", "text"}, true,
+                             "exec \"$0\" \"$@\" --to \"$KV_TO\"");
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_TRUE(std::filesystem::is_directory(Folder));
+    EXPECT_FALSE(std::filesystem::is_empty(Folder));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Out.path().toStdString()),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    const std::string Blocked = Out.path().toStdString() + "/plain\xff";
+    ASSERT_TRUE(std::ofstream(Blocked).good());
+    qputenv("KV_TO", QByteArray::fromStdString(Blocked + "/codes"));
+    const TExportRun Failed = Run({"--console", "gb", "--export", "text"}, true,
+                                  "exec \"$0\" \"$@\" --to \"$KV_TO\"");
+    qunsetenv("KV_TO");
+    EXPECT_EQ(Failed.Status, 1);
+    EXPECT_EQ(Failed.Err, "kelvara: Cannot write code files in " + Out.path().toStdString() +
+                              "/plain\\xff/codes: Not a directory\n");
 }
 
 // A cache folder of another user's is not used: the export says so and fetches every page

@@ -11,6 +11,7 @@
 
 #include "ServedFixture.h"
 #include "app/About.h"
+#include "app/CommandLineSearch.h"
 #include "app/ExportWindow.h"
 #include "app/GameCode.h"
 #include "app/News.h"
@@ -62,6 +63,14 @@ TEST_F(HelpMentions, EveryOptionOfTheCommandLine) {
         Seen.insert(Match.captured());
     EXPECT_GE(Seen.size(), 10u) << Options.Output;  // the list itself was read
     for (const QString& Name : Seen) EXPECT_TRUE(Help.contains(Name)) << Name.toStdString();
+}
+
+// Scripts read the exit status: --help tells each one the search ends with.
+TEST_F(HelpMentions, EveryExitStatusOfTheSearch) {
+    const TStartOptions Options = ReadStartOptions({"kelvara", "--help"}, {});
+    const QString Help = QString::fromStdString(Options.Output).simplified();
+    for (const int Status : {SearchFound, SearchNoMatch, SearchFailed})
+        EXPECT_TRUE(Help.contains(QString(" %1 when ").arg(Status))) << Status;
 }
 
 TEST_F(HelpMentions, EveryShortcutOfEveryWindow) {
