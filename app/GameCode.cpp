@@ -180,7 +180,11 @@ void TGameCode_Form::resizeEvent(QResizeEvent* Event) {
     FitToClientArea();
 }
 
+// At a showing the list button; after a cancel or a failure, what is in front: the list with its
+// rows (Enter opens the page again), else a page's Return, else the list button.
 QWidget* TGameCode_Form::FirstFocus() {
+    if (ListInFront() && ListBox1->count() > 0) return ListBox1;
+    if (!Return_Button->isHidden() && Return_Button->isEnabled()) return Return_Button;
     return List_Button;
 }
 

@@ -203,6 +203,31 @@ TEST_F(ExportCodes, NothingCheckedOrCancelWritesNothing) {
     EXPECT_TRUE(FilesIn(Into.path()).empty());
 }
 
+// A file that cannot be written is said in a box with the program's name; the window stays, the
+// keyboard in the file's field, so that Enter tries again once it is corrected.
+TEST_F(ExportCodes, AFileThatCannotBeWrittenKeepsTheWindowAndTheKeyboardOnTheFile) {
+    const auto F = ShowingPage(Canyon);
+    const QTemporaryDir Into;
+    const QString Path = Into.path() + "/mine.cht";
+    bool Stayed = false;
+    QWidget* Focused = nullptr;
+    TriggerIntoModal(F->ExportCodes_Action, [&] {
+        TExportCodes_Form* W = F->ExportCodes_Form;
+        W->File_Edit->setText(Into.path() + "/no such folder/mine.cht");
+        QTest::mouseClick(W->Export_Button, Qt::LeftButton);
+        Stayed = W->isVisible();
+        Focused = W->focusWidget();
+        W->File_Edit->setText(Path);
+        QTest::keyClick(W->File_Edit, Qt::Key_Return);
+    });
+    EXPECT_TRUE(Stayed);
+    EXPECT_EQ(Focused, F->ExportCodes_Form->File_Edit);
+    EXPECT_TRUE(QFile::exists(Path));
+    const std::vector<std::string> Boxes = ErrorTexts();  // each titled "Kelvara Browser"
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_THAT(Boxes[0], testing::HasSubstr("no such folder"));
+}
+
 // A page without codes in a known shape says so, and neither Copy nor Export can be had for it;
 // the next page with codes brings them back.
 TEST_F(ExportCodes, APageWithoutCodesDisablesCopyAndExport) {
