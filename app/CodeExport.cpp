@@ -62,14 +62,16 @@ TExportResult ExportAllCodes(TDocumentDownloads& Downloads, const std::vector<TP
         Result.Codes += static_cast<int>(Codes.size());
     };
     Result.Pages = RunOverPages(Downloads, Games, Status, Run);
-    if (Status) SetStatusText(*Status, QString::fromStdString(ExportSummary(Result, true)));
+    if (Status) SetStatusText(*Status, QString::fromStdString(ExportSummary(Result, true, Folder)));
     return Result;
 }
 
-std::string ExportSummary(const TExportResult& Result, bool NameFailures) {
+std::string ExportSummary(const TExportResult& Result, bool NameFailures,
+                          const std::string& Folder) {
     std::string Text = "Exported " + std::to_string(Result.Codes) + " codes of " +
                        std::to_string(Result.Games) + " games to " +
                        std::to_string(Result.Files) + " files";
+    if (!Folder.empty()) Text += " in " + Folder;
     if (Result.WithoutCodes > 0)
         Text += "; " + std::to_string(Result.WithoutCodes) + " without codes";
     const TSaveAllResult& Pages = Result.Pages;
