@@ -62,7 +62,7 @@ TExportResult ExportAllCodes(TDocumentDownloads& Downloads, const std::vector<TP
         Result.Codes += static_cast<int>(Codes.size());
     };
     Result.Pages = RunOverPages(Downloads, Games, Status, Run);
-    if (Status) SetStatusText(*Status, QString::fromStdString(ExportSummary(Result, true)));
+    if (Status) SetStatusText(*Status, QString::fromStdString(ExportSummary(Result, true, Folder)));
     return Result;
 }
 
@@ -75,10 +75,12 @@ std::string Counted(size_t Count, const char* Thing) {
 
 }  // namespace
 
-std::string ExportSummary(const TExportResult& Result, bool NameFailures) {
+std::string ExportSummary(const TExportResult& Result, bool NameFailures,
+                          const std::string& Folder) {
     std::string Text = "Exported " + Counted(size_t(Result.Codes), "code") + " of " +
                        Counted(size_t(Result.Games), "game") + " to " +
                        Counted(size_t(Result.Files), "file");
+    if (!Folder.empty()) Text += " in " + Folder;
     if (Result.WithoutCodes > 0)
         Text += "; " + std::to_string(Result.WithoutCodes) + " without codes";
     const TSaveAllResult& Pages = Result.Pages;

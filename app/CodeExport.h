@@ -49,13 +49,15 @@ struct TExportResult {
 // Reads every page of Games through the offline copies (RunOverPages: fetched when not current,
 // offline the copies alone) and writes each game's codes, read with Grammar, as a file in Format
 // named by CheatFileName into Folder. A game without codes gets no file. Status shows the
-// progress, then ExportSummary. Raises Exception when Folder cannot be written at all, before
+// progress, then ExportSummary naming Folder. Raises Exception when Folder cannot be written at all, before
 // anything is fetched, and EDownloadCancelled as RunOverPages.
 TExportResult ExportAllCodes(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Games,
                              TCodeGrammar Grammar, TCheatFormat Format, const std::string& Folder,
                              QStatusBar* Status);
 
 // "Exported 42 codes of 7 games to 7 files; 2 without codes; 1 failed" ("1 code", "1 game",
-// "1 file" for one), with NameFailures the
-// failures named after it (": Racer (Not Found)"), and why the run stopped when it did.
-std::string ExportSummary(const TExportResult& Result, bool NameFailures);
+// "1 file" for one), with NameFailures the failures named after it (": Racer (Not Found)"), and
+// why the run stopped when it did. A Folder given is named after the files ("to 7 files in
+// /home/ann/Codes"), so that the user knows where to find them.
+std::string ExportSummary(const TExportResult& Result, bool NameFailures,
+                          const std::string& Folder = {});

@@ -115,12 +115,18 @@ void TExportCodes_Form::Browse_ButtonClick() {
     if (!Chosen.isEmpty()) File_Edit->setText(Chosen);
 }
 
-// A file that cannot be written is said in the error box, and the window stays for another try.
+// A file that cannot be written is said in the error box, and the window stays for another try,
+// the keyboard in the file's field.
 void TExportCodes_Form::Export_ButtonClick() {
     const std::vector<TCode> Codes = Checked();
     if (Codes.empty()) return;
     const QString Path = QFileInfo(File_Edit->text().trimmed()).absoluteFilePath();
-    WriteCheatFile(Path.toStdString(), Codes, Format());
+    try {
+        WriteCheatFile(Path.toStdString(), Codes, Format());
+    } catch (...) {
+        File_Edit->setFocus(Qt::OtherFocusReason);
+        throw;
+    }
     FFolder = QFileInfo(Path).path();
     if (FStatus)
         SetStatusText(*FStatus, QString("Exported %1 codes to %2").arg(Codes.size()).arg(Path));

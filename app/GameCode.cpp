@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -27,6 +30,7 @@
 #include "app/ListPages.h"
 #include "app/MainForm.h"
 #include "app/RunPageCodes.h"
+#include "app/RunSettings.h"
 #include "app/SaveAllPages.h"
 #include "app/SearchWindow.h"
 #include "app/Settings.h"
@@ -180,7 +184,11 @@ void TGameCode_Form::resizeEvent(QResizeEvent* Event) {
     FitToClientArea();
 }
 
+// At a showing the list button; after a cancel or a failure, what is in front: the list with its
+// rows (Enter opens the page again), else a page's Return, else the list button.
 QWidget* TGameCode_Form::FirstFocus() {
+    if (ListInFront() && ListBox1->count() > 0) return ListBox1;
+    if (!Return_Button->isHidden() && Return_Button->isEnabled()) return Return_Button;
     return List_Button;
 }
 
@@ -458,7 +466,19 @@ void TGameCode_Form::ExportCodesClick() {
     ExportCodes_Form->exec();
 }
 
+// The folder used last while it is there, else one in the user's documents: never the working
+// folder, which a script may run the program in and remove afterwards.
+QString ProposedExportFolder(const std::string& Remembered, const QString& Documents) {
+    const QString Last = QString::fromStdString(Remembered);
+    if (!Last.isEmpty() && QFileInfo(Last).isDir()) return Last;
+    return QDir(Documents.isEmpty() ? QDir::homePath() : Documents).filePath("Kelvara codes");
+}
+
 bool TGameCode_Form::AskExportTarget(QString& Folder, TCheatFormat& Format) {
+    Folder = ProposedExportFolder(SavedSettings().ExportFolder,
+                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // The dialog opens in the folder proposed, so it must be there.
+    QDir().mkpath(Folder);
     if (OnAskExportTarget) return OnAskExportTarget(Folder, Format);
     QStringList Names = {"RetroArch", "Text"};
     if (ConsoleIndex == PSXConsole) Names.insert(1, "DuckStation");
@@ -467,7 +487,7 @@ bool TGameCode_Form::AskExportTarget(QString& Folder, TCheatFormat& Format) {
         QInputDialog::getItem(this, "Export All Codes", "Format:", Names, 0, false, &Chosen);
     if (!Chosen) return false;
     Format = *CheatFormatNamed(Name.toLower().toStdString());
-    Folder = QFileDialog::getExistingDirectory(this, "Export All Codes into");
+    Folder = QFileDialog::getExistingDirectory(this, "Export All Codes into", Folder);
     return !Folder.isEmpty();
 }
 
@@ -477,6 +497,10 @@ void TGameCode_Form::ExportAllCodesClick() {
     QString Folder;
     TCheatFormat Format = TCheatFormat::RetroArch;
     if (!AskExportTarget(Folder, Format)) return;
+    Folder = QFileInfo(Folder).absoluteFilePath();
+    TSettings Remembered = SavedSettings();
+    Remembered.ExportFolder = Folder.toStdString();
+    RememberSettings(Remembered);
     WithViewOff([&] {
         ExportAllCodes(Main_Form->Downloads, ShownPages(),
                        static_cast<TCodeGrammar>(ConsoleIndex), Format, Folder.toStdString(),

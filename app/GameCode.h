@@ -54,8 +54,10 @@ public:
     void SearchCodesClick();
     // Shows the page of Entry's game, as View does, with the code selected and in view.
     void OpenCode(const TCodeEntry& Entry);
-    // Asks where Export All writes and in which format; false when the user declined. Tests
-    // answer it; by default it asks with a format choice and a folder dialog.
+    // Asks where Export All writes and in which format; false when the user declined. Folder
+    // comes in as the folder proposed (ProposedExportFolder, made when missing), which the folder
+    // dialog opens in; the one chosen is remembered in the settings. Tests answer it; by default
+    // it asks with a format choice and a folder dialog.
     std::function<bool(QString& Folder, TCheatFormat& Format)> OnAskExportTarget;
 
     // The codes of the page shown, in page order; none when no page is shown.
@@ -137,6 +139,11 @@ private:
     bool PageToLeave() const;
     void MakeGrowable();
 };
+
+// The folder Export All proposes: Remembered (the settings' last one) while it is a folder, else
+// "Kelvara codes" in Documents (the user's documents folder; empty: the home folder).
+QString ProposedExportFolder(const std::string& Remembered, const QString& Documents);
+
 
 // Made on the first click on a console button of the main window, then kept.
 extern TGameCode_Form* GameCode_Form;

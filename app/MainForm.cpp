@@ -11,6 +11,7 @@
 #include "app/Application.h"
 #include "app/Consoles.h"
 #include "app/DesktopOpener.h"
+#include "app/DownloadFailure.h"
 #include "app/GameCode.h"
 #include "app/HelpFile.h"
 #include "app/ImageButton.h"
@@ -41,6 +42,8 @@ TMain_Form::TMain_Form(QWidget* Parent)
       HttpCli1(std::make_unique<THttpCli>()),
       Downloads(*HttpCli1) {
     if (!Main_Form) Main_Form = this;
+    // Every box of the windows, the error boxes among them, carries the program's name.
+    SetApplicationTitle(ProgramName);
     InitResources();
     setFixedSize(ClientWidth, ClientHeight);
     setFont(WindowsFont("MS Sans Serif", -11));

@@ -131,9 +131,11 @@ void TModalWindow::RememberPlace() {
 void TModalWindow::RunHandler(const std::function<void()>& Handler) {
     if (FHandlersRunning > 0) return;
     ++FHandlersRunning;
-    Guarded([&Handler] {
+    bool Ended = false;
+    Guarded([&Handler, &Ended] {
         try {
             Handler();
+            Ended = true;
         } catch (const EDownloadCancelled&) {
         } catch (const EDownloadFailed& E) {
             ShowDownloadFailure(E);
@@ -143,7 +145,25 @@ void TModalWindow::RunHandler(const std::function<void()>& Handler) {
     if (FHandlersRunning == 0 && FCloseRequested) {
         FCloseRequested = false;
         close();
+        return;
     }
+    if (!Ended) FocusFirstControl();
+}
+
+namespace {
+bool CanAct(const QWidget* W, const QWidget* Window) {
+    return W && (W->focusPolicy() & Qt::TabFocus) && W->isEnabled() && W->isVisibleTo(Window);
+}
+}  // namespace
+
+// A download disables and hides controls under the focus; after a cancel or a failure the
+// keyboard must find a control that acts on Enter and Space, not the window or a read-only view.
+void TModalWindow::FocusFirstControl() {
+    if (!isVisible()) return;
+    QWidget* First = FirstFocus();
+    for (QWidget* W = nextInFocusChain(); !CanAct(First, this) && W && W != this; W = W->nextInFocusChain())
+        if (CanAct(W, this)) First = W;
+    if (CanAct(First, this)) First->setFocus(Qt::OtherFocusReason);
 }
 
 void TModalWindow::closeEvent(QCloseEvent* Event) {

@@ -49,7 +49,8 @@ protected:
     void AllowGrowing(std::string TSettings::*Place);
     TAnchors Anchors;
     // The control that has the focus when the window shows (its mark hidden until a key is
-    // pressed); none: the window itself.
+    // pressed); none: the window itself. After a handler cancelled or failed, it has the focus
+    // again (none, or one that cannot take it: the first control Tab reaches).
     virtual QWidget* FirstFocus() { return nullptr; }
     // View (a page, a bulletin) zooms with Ctrl+Plus, Ctrl+Minus and Ctrl+0, and shows the run's
     // zoom at every showing.
@@ -62,7 +63,8 @@ protected:
     // Runs when the window closes, by its close box or otherwise.
     virtual void FormClose() {}
     // Runs a handler: an error it raises goes to the error box (a cancelled download is no
-    // error), and a close asked for meanwhile happens once it has returned. While one runs (a
+    // error), and a close asked for meanwhile happens once it has returned; otherwise a cancel or
+    // an error gives the focus to FirstFocus. While one runs (a
     // download keeps input flowing), another is ignored.
     void RunHandler(const std::function<void()>& Handler);
 
@@ -76,6 +78,7 @@ public:
 
 private:
     void CancelDownload();
+    void FocusFirstControl();
     void TakeSavedPlace();
     void RememberPlace();
 

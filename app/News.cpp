@@ -83,11 +83,13 @@ void TNewsForm::ShowOfflineNote(const QString& Note) {
 }
 
 // "NEWS & INFO" stands at the top, in the middle, and the club's name under the button at the
-// bottom: both keep their size; the starry sky between them takes the room.
+// bottom: both keep their size; the starry sky between them takes the room. The middle column
+// holds the wider of the two, the club's name (x 97 to 377 at the first size), and a margin for
+// its glow: a letter in a stretching column would smear.
 void TNewsForm::resizeEvent(QResizeEvent* Event) {
     TModalWindow::resizeEvent(Event);
     const QSize First = minimumSize();
-    FitBackdrop(*Image1, First, {{110, 370, First.width()}, {true, false, true}},
+    FitBackdrop(*Image1, First, {{94, 382, First.width()}, {true, false, true}},
                 {{56, First.height() - 44, First.height()}, {false, true, false}});
 }
 

@@ -1,5 +1,7 @@
 #include "app/PageText.h"
 
+#include "app/CharacterReferences.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -41,6 +43,7 @@ bool HasMoreLinesThan(QStringView Text, int Lines) {
 }  // namespace
 
 void ShowPageText(QPlainTextEdit& View, QString Text) {
+    ReadCharacterReferences(Text);
     if (!HasMoreLinesThan(Text, LinesPerBlockFrom - 1)) return View.setPlainText(Text);
     const std::vector<int> Groups = JoinIntoGroups(Text);
     View.setPlainText(Text);

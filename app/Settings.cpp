@@ -40,7 +40,11 @@ const TKey Keys[] = {
     {"[Windows]", "CodeBrowser", &TSettings::CodeBrowserPlace},
     {"[Windows]", "News", &TSettings::NewsPlace},
     {"[Windows]", "Zoom", &TSettings::Zoom},
+    {"[Export]", "Folder", &TSettings::ExportFolder},
 };
+
+// The sections in the order they are written; only [General] is written when it holds nothing.
+const char* const Sections[] = {"[General]", "[Windows]", "[Export]"};
 
 const TKey* FindKey(const std::string& Section, const std::string& Name) {
     for (const TKey& K : Keys)
@@ -60,7 +64,9 @@ std::string KeysOf(const std::string& Section) {
 }
 
 bool IsOurSection(const std::string& Section) {
-    return Section == "[General]" || Section == "[Windows]";
+    for (const char* Ours : Sections)
+        if (Section == Ours) return true;
+    return false;
 }
 
 // One line of the file as the reader and the writer both see it.
@@ -204,6 +210,10 @@ std::string SettingProblem(const std::string& Key, const std::string& Value) {
         return ShownInMessage(Value) + " is no zoom (a whole number from " +
                std::to_string(MinZoom) + " to " + std::to_string(MaxZoom) + ")";
     }
+    if (Key == "Folder") {
+        if (Value.empty() || Value.front() == '/') return {};
+        return ShownInMessage(Value) + " is no absolute folder path";
+    }
     if (Key == "Proxy") {
         if (Value == "system" || Value == "none") return {};
         return ProxyUrlProblem(Value);
@@ -213,9 +223,9 @@ std::string SettingProblem(const std::string& Key, const std::string& Value) {
 
 std::string SettingsText(const TSettings& Settings) {
     std::string Text;
-    for (const std::string Section : {"[General]", "[Windows]"}) {
+    for (const std::string Section : Sections) {
         std::string Lines;
-        bool Holds = Section == "[General]";  // the windows' section only once it remembers some
+        bool Holds = Section == "[General]";  // the others only once they remember something
         for (const TKey& K : Keys) {
             if (Section != K.Section) continue;
             Lines += std::string(K.Name) + "=" + Settings.*K.Value + "\n";

@@ -1,6 +1,6 @@
 #pragma once
 // The settings kept between runs, in $XDG_CONFIG_HOME/kelvara/kelvara.conf (else
-// ~/.config/kelvara/kelvara.conf): an INI file of two sections.
+// ~/.config/kelvara/kelvara.conf): an INI file of three sections.
 //   [General]
 //   ListServer=http://lists.example/   (a base URL; missing or empty: the built-in one)
 //   ClubSite=https://club.example/     (the same)
@@ -9,6 +9,8 @@
 //   CodeBrowser=120,80,900,640         (a window's frame: left, top, width, height, and
 //   News=0,0,1024,768,maximised         ",maximised" when it was; missing or empty: centred)
 //   Zoom=2                             (the page's and the bulletin's zoom, -5 to 10; empty: 0)
+//   [Export]                           (written only when it holds something)
+//   Folder=/home/ann/Documents/Codes   (the folder Export All Codes wrote into last; absolute)
 // The reader is our own and strict, so that a damaged line is reported with its line number
 // rather than quietly skipped; reader and writer share one table of keys.
 #include <QProcessEnvironment>
@@ -23,6 +25,7 @@ struct TSettings {
     std::string CodeBrowserPlace = {};  // empty: centred at its first size
     std::string NewsPlace = {};
     std::string Zoom = {};  // empty: 0
+    std::string ExportFolder = {};  // empty: none yet
     bool operator==(const TSettings&) const = default;
 };
 
@@ -38,7 +41,7 @@ std::string SettingsFilePath(const QProcessEnvironment& Environment);
 std::string BaseUrlRefusal(const std::string& Url);
 
 // What is wrong with Value for the key Key ("ListServer", "ClubSite", "Proxy", "CodeBrowser",
-// "News", "Zoom"); empty when it can be used. An empty value stands for the built-in one.
+// "News", "Zoom", "Folder"); empty when it can be used. An empty value stands for the built-in one.
 std::string SettingProblem(const std::string& Key, const std::string& Value);
 
 // The file's text for Settings.

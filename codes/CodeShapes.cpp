@@ -80,6 +80,12 @@ std::string_view AsName(std::string_view Text) {
 }
 
 void TCodeShapes::Read(const TBlock& Block) {
+    // What the block before left is this block's to take, and lost after it.
+    FTakenHeading.swap(FHeading);
+    FHeading.clear();
+    FTakenGoesOn = FGoesOn && Block.Kind == FKind;
+    FGoesOn = false;
+    FKind = Block.Kind;
     if (Block.Kind != TBlockKind::Definition && Block.Kind != TBlockKind::Term) {
         FTerm.reset();
         FTermHasCode = false;
@@ -145,29 +151,36 @@ void TCodeShapes::ReadRow(const TBlock& Row) {
 
 // Groups of a name line and the code lines after it; a "Name: CODE" line is a code of its own,
 // and code lines right after it are more of its lines. Notes are skipped and are never names.
+// Code lines at the start take what the block before left; a name at the end is left to the next.
 void TCodeShapes::ReadLines(TLines Lines, std::string_view Separators, bool GroupsEndAtBlank) {
-    std::string_view Name;   // empty: no name waits for its code lines
-    bool Continues = false;  // code lines now belong to the last of Codes
+    std::string_view Name = FTakenHeading;  // empty: no name waits for its code lines
+    bool NameHeads = !Name.empty();         // the name waiting is the block before's
+    bool Continues = FTakenGoesOn;          // code lines now belong to the last of Codes
+    bool Headed = Continues;                // that code was named by a block before
+    bool Started = false;                   // a line of the block was read
     for (const std::string_view Line : Lines) {
         if (Line.empty()) {
-            if (GroupsEndAtBlank) {
+            if (GroupsEndAtBlank && Started) {
                 Name = {};
                 Continues = false;
             }
             continue;
         }
         if (IsNote(Line)) continue;
+        Started = true;
         FLines.clear();
         if (AppendCodeLines(Line, FGrammar, FLines)) {
             if (Continues) {
                 ContinueCode();
             } else if (!Name.empty()) {
+                Headed = NameHeads;
                 AddCode(std::string(Name));
                 Continues = true;
                 Name = {};
             }
             continue;
         }
+        Headed = false;
         if (std::string_view Named; NamedCode(Line, Separators, Named)) {
             AddCode(std::string(Named));
             Continues = true;
@@ -175,8 +188,11 @@ void TCodeShapes::ReadLines(TLines Lines, std::string_view Separators, bool Grou
             continue;
         }
         Name = AsName(Line);
+        NameHeads = false;
         Continues = false;
     }
+    FHeading = Name;
+    FGoesOn = Continues && Headed;
 }
 
 void TCodeShapes::ReadTerm(TLines Lines) {
@@ -185,6 +201,8 @@ void TCodeShapes::ReadTerm(TLines Lines) {
     FTermHasCode = false;
     FLines.clear();
     if (!IsNote(Text) && !AppendCodeLines(Text, FGrammar, FLines)) FTerm = std::string(AsName(Text));
+    // A term no definition follows names the block after it as a heading does.
+    if (FTerm) FHeading = *FTerm;
 }
 
 void TCodeShapes::ReadDefinition(TLines Lines) {

@@ -1,7 +1,9 @@
 #pragma once
 // The shapes codes are written in on club pages, recognised in a page's blocks one after the
 // other: a table row of name and code cells, groups of a name line and code lines (in <pre>,
-// paragraphs, list items and loose text), "Name: CODE" lines, and definition lists.
+// paragraphs, list items and loose text), "Name: CODE" lines, and definition lists. A name that
+// ends its block (a heading, a line of its own, a term, a caption) names the code lines that begin
+// the next block, and blocks of that kind made of code lines only go on with that code.
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +34,14 @@ private:
     TCodeGrammar FGrammar;
     std::optional<std::string> FTerm;  // the name a definition list's <dd> codes take
     bool FTermHasCode = false;         // the term's code is the last of Codes
+    // What one block leaves to the next: the name it ended with, or (FGoesOn) a code named so
+    // whose lines ended the block, to go on in a block of the same kind (FKind).
+    std::string FHeading;
+    bool FGoesOn = false;
+    TBlockKind FKind = TBlockKind::Text;
+    // The same, handed to the block being read.
+    std::string FTakenHeading;
+    bool FTakenGoesOn = false;
     // Buffers kept from block to block, so that reading allocates for the codes it keeps only.
     std::vector<std::string> FLines;  // the code lines just read
     std::vector<TLines> FFilled;      // a row's cells that hold text

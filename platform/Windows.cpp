@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/QtWindowSystem.h"
 
@@ -50,7 +51,19 @@ std::string ApplicationTitleOf(const std::string& ExePath) {
     return Name;
 }
 
+namespace {
+std::string& GivenTitle() {
+    static std::string Title;
+    return Title;
+}
+}  // namespace
+
+void SetApplicationTitle(std::string Title) {
+    GivenTitle() = std::move(Title);
+}
+
 std::string ApplicationTitle() {
+    if (!GivenTitle().empty()) return GivenTitle();
     std::string Path;
     char Buf[4096];
     const ssize_t N = ::readlink("/proc/self/exe", Buf, sizeof Buf - 1);

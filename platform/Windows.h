@@ -209,9 +209,12 @@ inline int ScreenPixelsPerInch() {
 // result that does not fit 32 bits, as Win32 answers.
 int MulDiv(int A, int B, int C);
 
-// The caption of the program's message boxes: the executable's file name without directory, cut
-// at its first dot, every character after the first in lower case.
+// The caption of the program's message boxes: the title given to SetApplicationTitle, else the
+// executable's file name without directory, cut at its first dot, every character after the first
+// in lower case.
 std::string ApplicationTitle();
+// Names every later box of the program, as a Delphi program sets Application->Title once.
+void SetApplicationTitle(std::string Title);
 std::string ApplicationTitleOf(const std::string& ExePath);
 
 // The text the error box shows for a message: a full stop is added when the last character's code

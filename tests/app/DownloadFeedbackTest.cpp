@@ -71,22 +71,6 @@ private:
     QTimer FTimer;
 };
 
-// Runs Act once the server has received a whole request, while the client waits for the reply.
-class TOnRequest {
-public:
-    TOnRequest(const TTestServer& Server, std::function<void()> Act) {
-        FTimer.callOnTimeout([this, &Server, Act = std::move(Act)] {
-            if (Server.Received(0).find("\r\n\r\n") == std::string::npos) return;
-            FTimer.stop();
-            Act();
-        });
-        FTimer.start(5);
-    }
-
-private:
-    QTimer FTimer;
-};
-
 std::string ListOfSize(size_t Size) {
     std::string List = "[N64] slow\r\n";
     for (int I = 0; List.size() < Size; ++I) List += "Game " + std::to_string(I) + "=g.htm\r\n";

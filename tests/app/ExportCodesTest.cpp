@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
@@ -21,6 +22,8 @@
 #include "app/CodeExport.h"
 #include "app/ExportWindow.h"
 #include "app/GameCode.h"
+#include "app/RunSettings.h"
+#include "app/Settings.h"
 #include "app/StatusBar.h"
 #include "codes/CheatFormats.h"
 #include "codes/PageCodes.h"
@@ -203,6 +206,31 @@ TEST_F(ExportCodes, NothingCheckedOrCancelWritesNothing) {
     EXPECT_TRUE(FilesIn(Into.path()).empty());
 }
 
+// A file that cannot be written is said in a box with the program's name; the window stays, the
+// keyboard in the file's field, so that Enter tries again once it is corrected.
+TEST_F(ExportCodes, AFileThatCannotBeWrittenKeepsTheWindowAndTheKeyboardOnTheFile) {
+    const auto F = ShowingPage(Canyon);
+    const QTemporaryDir Into;
+    const QString Path = Into.path() + "/mine.cht";
+    bool Stayed = false;
+    QWidget* Focused = nullptr;
+    TriggerIntoModal(F->ExportCodes_Action, [&] {
+        TExportCodes_Form* W = F->ExportCodes_Form;
+        W->File_Edit->setText(Into.path() + "/no such folder/mine.cht");
+        QTest::mouseClick(W->Export_Button, Qt::LeftButton);
+        Stayed = W->isVisible();
+        Focused = W->focusWidget();
+        W->File_Edit->setText(Path);
+        QTest::keyClick(W->File_Edit, Qt::Key_Return);
+    });
+    EXPECT_TRUE(Stayed);
+    EXPECT_EQ(Focused, F->ExportCodes_Form->File_Edit);
+    EXPECT_TRUE(QFile::exists(Path));
+    const std::vector<std::string> Boxes = ErrorTexts();  // each titled "Kelvara Browser"
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_THAT(Boxes[0], testing::HasSubstr("no such folder"));
+}
+
 // A page without codes in a known shape says so, and neither Copy nor Export can be had for it;
 // the next page with codes brings them back.
 TEST_F(ExportCodes, APageWithoutCodesDisablesCopyAndExport) {
@@ -254,11 +282,82 @@ TEST_F(ExportCodes, ExportAllWritesAFilePerGameWithCodes) {
         };
         EXPECT_EQ(FilesIn(Folder), Expected);
         const size_t CodeCount = 2 * CodesOf(CanyonPage()).size() + CodesOf(GlacierPage()).size();
-        EXPECT_EQ(Status(*F), "Exported " + std::to_string(CodeCount) +
-                                  " codes of 3 games to 3 files; 1 without codes; 0 failed");
+        EXPECT_EQ(Status(*F), "Exported " + std::to_string(CodeCount) + " codes of 3 games to 3 files in " +
+                                  Folder.toStdString() + "; 1 without codes; 0 failed");
         EXPECT_TRUE(F->View_Button->isEnabled());
     }
     EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// Export All proposes the folder it wrote into last, kept in the settings file while it is there,
+// else one in the user's documents folder: never the working folder, which a script may remove.
+TEST_F(ExportCodes, ExportAllProposesTheLastFolderElseOneInTheDocuments) {
+    const QTemporaryDir Home;
+    const QByteArray OldHome = qgetenv("HOME"), OldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", Home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (Home.path() + "/.config").toLocal8Bit());
+    const std::string SettingsPath = Home.path().toStdString() + "/kelvara.conf";
+    SetRunSettingsForTesting(SettingsPath, {}, "--list-server", "--club-site");
+    const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(Documents.startsWith(Home.path()));
+    const QString Chosen = Home.path() + "/chosen";
+    ASSERT_TRUE(QDir().mkpath(Chosen));
+
+    std::vector<QString> Proposed;
+    auto F = Browser();
+    F->OnAskExportTarget = [&](QString& Folder, TCheatFormat&) {
+        Proposed.push_back(Folder);
+        EXPECT_TRUE(QFileInfo(Folder).isDir()) << Folder.toStdString();
+        if (Proposed.size() == 1) Folder = Chosen;  // later ones take what is proposed
+        return true;
+    };
+    const auto Remembered = [&] {
+        std::vector<std::string> Problems;
+        const std::string Folder = ReadSettingsFile(SettingsPath, Problems).ExportFolder;
+        EXPECT_TRUE(Problems.empty());
+        return QString::fromStdString(Folder);
+    };
+    Click(F->List_Button);
+    F->ExportAll_Action->trigger();
+    EXPECT_EQ(Remembered(), Chosen);
+    EXPECT_THAT(Status(*F), testing::HasSubstr(" files in " + Chosen.toStdString() + "; "));
+    F->ExportAll_Action->trigger();
+    ASSERT_TRUE(QDir(Chosen).removeRecursively());
+    F->ExportAll_Action->trigger();  // gone: the documents' folder again
+
+    const QString InDocuments = Documents + "/Kelvara codes";
+    EXPECT_EQ(Proposed, (std::vector<QString>{InDocuments, Chosen, InDocuments}));
+    EXPECT_EQ(Remembered(), InDocuments);
+    EXPECT_EQ(QDir(InDocuments).entryList(QDir::Files).size(), 3);
+    SetRunSettingsForTesting("", {});
+    qputenv("HOME", OldHome);
+    qputenv("XDG_CONFIG_HOME", OldConfig);
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
+// The folder is kept in a section of its own, written once it holds one; only an absolute path is
+// taken.
+TEST(ExportFolder, TheSettingsFilesExportSection) {
+    TSettings S;
+    EXPECT_EQ(SettingsText(S).find("[Export]"), std::string::npos);
+    S.ExportFolder = "/home/ann/Kelvara codes";
+    const std::string Text = SettingsText(S);
+    EXPECT_THAT(Text, testing::EndsWith("\n[Export]\nFolder=/home/ann/Kelvara codes\n"));
+    std::vector<std::string> Problems;
+    EXPECT_EQ(ReadSettingsText(Text, "f.conf", Problems), S);
+    EXPECT_TRUE(Problems.empty());
+    EXPECT_EQ(ReadSettingsText("[Export]\nFolder=codes\nPlace=x\n", "f.conf", Problems).ExportFolder, "");
+    EXPECT_EQ(Problems, (std::vector<std::string>{
+                            "f.conf:2: Folder: \"codes\" is no absolute folder path; the built-in value is used",
+                            "f.conf:3: unknown key \"Place\" (the keys are Folder)"}));
+}
+
+TEST(ExportFolder, ProposedFolder) {
+    const QTemporaryDir Dir;
+    EXPECT_EQ(ProposedExportFolder(Dir.path().toStdString(), "/docs"), Dir.path());
+    EXPECT_EQ(ProposedExportFolder(Dir.path().toStdString() + "/gone", "/docs"), "/docs/Kelvara codes");
+    EXPECT_EQ(ProposedExportFolder("", "/docs"), "/docs/Kelvara codes");
+    EXPECT_EQ(ProposedExportFolder("", ""), QDir::home().filePath("Kelvara codes"));
 }
 
 // Declining the question writes nothing and fetches nothing.

@@ -110,10 +110,14 @@ TEST_F(GrowingWindows, TheNewsWindowGrowsAndLooksAsBeforeAtItsFirstSize) {
     F.resize(Seed + QSize(120, 80));
     // "NEWS & INFO" keeps its size, in the middle of the top; the club's name under the button
     // keeps its size along the bottom.
+    // Both titles whole, their first and last letters with them, moved alike.
     const QImage Grown = Look(F);
-    EXPECT_EQ(Grown.copy(QRect(170, 0, 260, 56)), Before.copy(QRect(110, 0, 260, 56)));
-    EXPECT_EQ(Grown.copy(QRect(170, Grown.height() - 16, 260, 16)),
-              Before.copy(QRect(110, Before.height() - 16, 260, 16)));
+    const QRect Title(94, 0, 288, 56), Caption(94, Seed.height() - 16, 288, 16);
+    int Moved = -1;
+    for (int Right = 0; Right <= 120 && Moved < 0; ++Right)
+        if (Grown.copy(Caption.translated(Right, 80)) == Before.copy(Caption)) Moved = Right;
+    ASSERT_GT(Moved, 0) << "the club's name is not found whole";
+    EXPECT_EQ(Grown.copy(Title.translated(Moved, 0)), Before.copy(Title));
     EXPECT_EQ(F.RichEdit1->geometry(), Bulletin.adjusted(0, 0, 120, 80));
     EXPECT_EQ(F.Return_Button->geometry(), Button.adjusted(0, 80, 120, 80));
     EXPECT_EQ(F.Image1->geometry(), F.rect());

@@ -140,6 +140,70 @@ TEST_F(Keyboard, CodeBrowserRoundTripWithoutAMouse) {
     EXPECT_TRUE(ErrorTexts().empty());
 }
 
+// After Escape cancels a download, or a download fails, a control that acts has the focus: Space
+// or Enter tries again at once, with no Tab first.
+TEST_F(Keyboard, AfterACancelOrAFailureTheKeysActAtOnce) {
+    auto F = std::make_unique<TGameCode_Form>();
+    F->ConsoleIndex = 1;
+    ShowActive(*F);
+    const auto ListsAt = [](const std::string& Base) { SetBaseUrlsForTesting(Base + "lists/", Site->Url("club/")); };
+    const auto PagesAt = [](const std::string& Base) { SetBaseUrlsForTesting(Site->Url("lists/"), Base + "club/"); };
+    {
+        TTestServer Silent;
+        Silent.AddScript({"\r\n\r\n", {}, TTestServer::AwaitPeerClose});
+        ListsAt("http://127.0.0.1:" + Silent.PortText() + "/");
+        TOnRequest Cancel(Silent, [&] { Key(*F, Qt::Key_Escape); });
+        Key(*F, Qt::Key_Space);
+    }
+    ASSERT_TRUE(F->ListBox1->isHidden());
+    ASSERT_EQ(Name(*F), "List");
+    ListsAt(Site->Url(""));
+    Key(*F, Qt::Key_Space);
+    ASSERT_EQ(F->ListBox1->count(), 3);
+
+    // A page cancelled: back on the list, where Enter opens it again.
+    {
+        TTestServer Silent;
+        Silent.AddScript({"\r\n\r\n", {}, TTestServer::AwaitPeerClose});
+        PagesAt("http://127.0.0.1:" + Silent.PortText() + "/");
+        TOnRequest Cancel(Silent, [&] { Key(*F, Qt::Key_Escape); });
+        Key(*F, Qt::Key_Return);
+    }
+    ASSERT_EQ(Name(*F), "ListBox");
+    PagesAt(Site->Url(""));
+    Key(*F, Qt::Key_Return);
+    EXPECT_EQ(F->Memo1->toPlainText(), " Racer codes ");
+    Key(*F, Qt::Key_Escape);
+
+    // A page that failed: Return has the focus, and Enter goes back to the list.
+    {
+        TTestServer Missing;
+        Missing.AddScript({"\r\n\r\n", {"HTTP/1.0 404 Not Found\r\n\r\n"}});
+        PagesAt("http://127.0.0.1:" + Missing.PortText() + "/");
+        Key(*F, Qt::Key_Return);
+    }
+    EXPECT_EQ(ErrorTexts().size(), 1u);
+    ASSERT_EQ(Name(*F), "Return");
+    Key(*F, Qt::Key_Return);
+    EXPECT_TRUE(F->Return_Button->isHidden());
+    EXPECT_EQ(Name(*F), "View");
+
+    // The news window: Get News again.
+    TNewsForm News;
+    ShowActive(News);
+    {
+        TTestServer Silent;
+        Silent.AddScript({"\r\n\r\n", {}, TTestServer::AwaitPeerClose});
+        ListsAt("http://127.0.0.1:" + Silent.PortText() + "/");
+        TOnRequest Cancel(Silent, [&] { Key(News, Qt::Key_Escape); });
+        Key(News, Qt::Key_Return);
+    }
+    ASSERT_EQ(Focus(), News.Return_Button);
+    ListsAt(Site->Url(""));
+    Key(News, Qt::Key_Return);
+    EXPECT_EQ(News.RichEdit1->toPlainText(), "Club news");
+}
+
 // Backspace in the find field edits the field; the page stays.
 TEST_F(Keyboard, BackspaceInTheFindFieldStaysThere) {
     TGameCode_Form F;

@@ -104,7 +104,7 @@ TEST_F(MainFormFixture, HelpWithoutTheFileSaysSoInAPlainBox) {
     EXPECT_TRUE(Desktop.Started.empty());
     ASSERT_EQ(Desktop.Boxes.size(), 1u);
     EXPECT_EQ(Desktop.Boxes[0].Text, "Could not find KVHelp.txt");
-    EXPECT_EQ(Desktop.Boxes[0].Caption, ApplicationTitle());
+    EXPECT_EQ(Desktop.Boxes[0].Caption, "Kelvara Browser");
     EXPECT_EQ(Desktop.Boxes[0].Type, MB_OK);
 }
 
@@ -120,6 +120,6 @@ TEST_F(MainFormFixture, HelpWithoutTheDesktopsOpenerSaysSoInAPlainBox) {
     EXPECT_EQ(Desktop.Boxes[0].Text,
               "Could not open kvhelp.txt: the desktop's opener (xdg-open) is missing or could not "
               "start");
-    EXPECT_EQ(Desktop.Boxes[0].Caption, ApplicationTitle());
+    EXPECT_EQ(Desktop.Boxes[0].Caption, "Kelvara Browser");
     EXPECT_EQ(Desktop.Boxes[0].Type, MB_OK);
 }

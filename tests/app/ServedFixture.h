@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,23 @@
 #include "controls/Gradbtn.h"
 #include "net/HttpProt.h"
 #include "support/RecordingDesktop.h"
+#include "support/TestServer.h"
+
+// Runs Act once the server has received a whole request, while the client waits for the reply.
+class TOnRequest {
+public:
+    TOnRequest(const TTestServer& Server, std::function<void()> Act) {
+        FTimer.callOnTimeout([this, &Server, Act = std::move(Act)] {
+            if (Server.Received(0).find("\r\n\r\n") == std::string::npos) return;
+            FTimer.stop();
+            Act();
+        });
+        FTimer.start(5);
+    }
+
+private:
+    QTimer FTimer;
+};
 
 // A main window against a site served locally from a folder of the test's own, in a working
 // folder of its own, with a cache folder of its own; message boxes and started programs are
@@ -78,16 +96,12 @@ protected:
         };
     }
 
-    // The texts of the error boxes shown so far. A failed download's box and the box ending a Save
-    // All that did not save every page are captioned with the program's name, every other with
-    // the application title.
+    // The texts of the error boxes shown so far, every one captioned with the program's name.
     std::vector<std::string> ErrorTexts() const {
         std::vector<std::string> Texts;
         for (const auto& B : Desktop.Boxes) {
             EXPECT_EQ(B.Type, MB_OK | MB_ICONERROR);
-            const bool Named =
-                B.Text.rfind("Could not get ", 0) == 0 || B.Text.rfind("Saved ", 0) == 0;
-            EXPECT_EQ(B.Caption, Named ? std::string(ProgramName) : ApplicationTitle());
+            EXPECT_EQ(B.Caption, "Kelvara Browser");
             Texts.push_back(B.Text);
         }
         return Texts;

@@ -236,7 +236,7 @@ TEST_F(SettingsFixture, ADamagedFileIsReportedOnceOnStandardErrorAndInABoxAndLef
         for (int I = 0; I < 5; ++I) ProcessMessages();
         ASSERT_EQ(Desktop.Boxes.size(), 1u);
         EXPECT_EQ(Desktop.Boxes[0].Text, Expected);
-        EXPECT_EQ(Desktop.Boxes[0].Caption, ApplicationTitle());
+        EXPECT_EQ(Desktop.Boxes[0].Caption, "Kelvara Browser");
         DestroyApplicationWindows();
     }
     QDir::setCurrent(Previous);

@@ -4,6 +4,16 @@
 #include <sstream>
 #include <stdexcept>
 
+std::string Describe(const std::vector<TCode>& Codes) {
+    std::string Out;
+    for (const TCode& Code : Codes) {
+        Out += "[" + Code.Name + "]";
+        for (const std::string& Line : Code.Lines) Out += " <" + Line + ">";
+        Out += "\n";
+    }
+    return Out;
+}
+
 std::string ReadFileBytes(const std::string& Path) {
     std::ifstream In(Path, std::ios::binary);
     if (!In) throw std::runtime_error("cannot open " + Path);

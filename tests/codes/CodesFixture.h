@@ -13,3 +13,5 @@ struct TCodePageFixture {
 
 const std::vector<TCodePageFixture>& CodePageFixtures();
 std::string ReadFileBytes(const std::string& Path);
+// Codes as text, one a line: "[Name] <line> <line>", so that a mismatch shows whole.
+std::string Describe(const std::vector<TCode>& Codes);

@@ -13,16 +13,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string Describe(const std::vector<TCode>& Codes) {
-    std::string Out;
-    for (const TCode& Code : Codes) {
-        Out += "[" + Code.Name + "]";
-        for (const std::string& Line : Code.Lines) Out += " <" + Line + ">";
-        Out += "\n";
-    }
-    return Out;
-}
-
 TEST(PageCodes, EachFixturePageGivesExactlyItsCodes) {
     for (const TCodePageFixture& Page : CodePageFixtures()) {
         const std::string Bytes = ReadFileBytes(std::string(KV_TEST_DATA) + "/codes/" + Page.File);
@@ -126,7 +116,8 @@ TEST(PageCodes, CharacterReferencesReadAsABrowserShowsThem) {
 }
 
 // Every element that ends a block or a line, by name, and names one letter or one length away
-// from them, which are inline: "Lives:" and the code stay one line only across an inline one.
+// from them, which are inline: "Lives: 8000" and "0000 0001" make one code line only across an
+// inline one (a name before a block of code lines would name it, so the code itself is split).
 TEST(PageCodes, ElementsThatEndBlocksAreKnownByNameAndNearNamesAreInline) {
     const std::vector<std::string> Ending = {
         "table", "thead", "tbody", "tfoot", "caption", "tr", "td", "th", "pre", "xmp", "listing", "p",
@@ -137,13 +128,14 @@ TEST(PageCodes, ElementsThatEndBlocksAreKnownByNameAndNearNamesAreInline) {
                                              "dx", "ux", "px", "pres", "divs", "tables", "centre", "listings",
                                              "blockquotes", "fieldsets", "captions", "mains"};
     const auto CodesAcross = [](const std::string& Name) {
-        const std::string Page = "<div>Lives:<" + Name + ">80000000 0001</" + Name + "></div>";
+        const std::string Page = "<div>Lives: 8000<" + Name + ">0000 0001</" + Name + "></div>";
         return ReadPageCodes(Page, TCodeGrammar::Nintendo64).size();
     };
     for (const std::string& Name : Ending) EXPECT_EQ(CodesAcross(Name), 0u) << Name;
     for (const std::string& Name : Inline) EXPECT_EQ(CodesAcross(Name), 1u) << Name;
+    EXPECT_EQ(CodesAcross("br"), 0u);
     // A line break keeps the block: the name line and the code line after it make one code.
-    EXPECT_EQ(CodesAcross("br"), 1u);
+    EXPECT_EQ(ReadPageCodes("<div>Lives:<br>80000000 0001</div>", TCodeGrammar::Nintendo64).size(), 1u);
 }
 
 }  // namespace
