@@ -26,7 +26,8 @@ std::string DownloadFailureText(const TFetchedThing& What, const std::string& Ur
                                 const std::string& Reason, int ErrorStatus);
 
 // The status of 400 or more in the final response's status line, 0 when none came: a response
-// cut short after a 200 fails with 404 too.
+// cut short after a 200 fails with 404 too. A proxy's own answer for the server (ProxyOwnAnswer)
+// is none of the server's: 0.
 int ServerErrorStatus(THttpCli& Client);
 
 // Runs Fetch; an EHttpException out of it (not a cancel, not a file error) leaves as
