@@ -56,5 +56,6 @@ TExportResult ExportAllCodes(TDocumentDownloads& Downloads, const std::vector<TP
                              QStatusBar* Status);
 
 // "Exported 42 codes of 7 games to 7 files; 2 without codes; 1 failed", with NameFailures the
-// failures named after it (": Racer (Not Found)"), and why the run stopped when it did.
+// failures named after it (": Racer (Not Found)"), then FromCopiesNote when the pages came from
+// their copies, and why the run stopped when it did.
 std::string ExportSummary(const TExportResult& Result, bool NameFailures);

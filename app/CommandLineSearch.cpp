@@ -48,6 +48,7 @@ TCodeIndex CurrentCodes(TConsoleDownloads& Console, const std::vector<TPageToSav
     };
     const TSaveAllResult Result = RunOverPages(Console.Downloads, Pages, nullptr, Run);
     Failed.insert(Failed.end(), Result.Failed.begin(), Result.Failed.end());
+    if (const std::string Note = FromCopiesNote(Result); !Note.empty()) Failed.push_back(Note);
     for (const std::string* Why : {&Result.Stopped, &Result.CannotKeep, &Result.Unreachable})
         if (!Why->empty()) Failed.push_back("stopped: " + *Why);
     return Index;
