@@ -12,8 +12,8 @@
 class THostileSite {
 public:
     enum TAnswer {
-        Reset,      // the connection reset once the request is read, on every connection
-        Garbage,    // bytes that are no HTTP response, then the close
+        Reset,           // the connection reset once the request is read, on every connection
+        Garbage,         // bytes that are no HTTP response, then the close
         EndlessInterim,  // "100 Continue" without end, never a final response
         UnknownVersion,  // "HTTP/1.2 200 OK" and a body
     };

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <iterator>
 #include <map>
 
 #include "HostileSite.h"
