@@ -56,8 +56,9 @@ TExportResult ExportAllCodes(TDocumentDownloads& Downloads, const std::vector<TP
                              QStatusBar* Status);
 
 // "Exported 42 codes of 7 games to 7 files; 2 without codes; 1 failed" ("1 code", "1 game",
-// "1 file" for one), with NameFailures the failures named after it (": Racer (Not Found)"), and
-// why the run stopped when it did. A Folder given is named after the files ("to 7 files in
-// /home/ann/Codes"), so that the user knows where to find them.
+// "1 file" for one), with NameFailures the failures named after it (": Racer (Not Found)"), then
+// FromCopiesNote when the pages came from their copies, and why the run stopped when it did. A
+// Folder given is named after the files ("to 7 files in /home/ann/Codes"), so that the user knows
+// where to find them.
 std::string ExportSummary(const TExportResult& Result, bool NameFailures,
                           const std::string& Folder = {});

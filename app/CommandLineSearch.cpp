@@ -35,7 +35,8 @@ TCodeIndex HeldCodes(TConsoleDownloads& Console, const std::vector<TPageToSave>&
 
 // The codes of every page, each brought up to date first as Save All Pages does.
 TCodeIndex CurrentCodes(TConsoleDownloads& Console, const std::vector<TPageToSave>& Pages,
-                        const TPageCodeReader& Read, std::vector<std::string>& Failed) {
+                        const TPageCodeReader& Read, std::vector<std::string>& Failed,
+                        std::vector<std::string>& Notes) {
     TCodeIndex Index;
     TPageRun Run;
     Run.Doing = "Reading pages";
@@ -46,6 +47,8 @@ TCodeIndex CurrentCodes(TConsoleDownloads& Console, const std::vector<TPageToSav
     const TSaveAllResult Result = RunOverPages(Console.Downloads, Pages, nullptr, Run);
     const std::vector<std::string> Told = PageFailures(Pages, Result.Failed, false);
     Failed.insert(Failed.end(), Told.begin(), Told.end());
+    // Pages read from their copies were searched: the note is said, but is no failure.
+    if (const std::string Note = FromCopiesNote(Result); !Note.empty()) Notes.push_back(Note);
     for (const std::string* Why : {&Result.Stopped, &Result.CannotKeep, &Result.Unreachable})
         if (!Why->empty()) Failed.push_back("stopped: " + *Why);
     return Index;
@@ -62,18 +65,19 @@ int RunCommandLineSearch(const TStartOptions& Options) {
         return ReadRunPageCodes(Page, Grammar);
     };
     TCodeIndex Index;
-    std::vector<std::string> Failed;
+    std::vector<std::string> Failed, Notes;
     try {
         QStringList Names;
         const std::vector<TPageToSave> Pages =
             FetchListPages(Console.Downloads, Consoles[Options.ConsoleIndex], Names);
         Index = Options.Offline ? HeldCodes(Console, Pages, Read, Failed)
-                                : CurrentCodes(Console, Pages, Read, Failed);
+                                : CurrentCodes(Console, Pages, Read, Failed, Notes);
     } catch (const EDownloadCancelled&) {
         return EndCancelled("Search", SearchFailed);
     } catch (const Exception& E) {
         Failed.push_back(E.what());
     }
+    for (const std::string& Note : Notes) SayOnStandardError(Note);
     for (const std::string& Failure : Failed) SayOnStandardError(Failure);
     const std::vector<size_t> Found = Index.Search(Options.SearchWords);
     for (const size_t I : Found) std::fputs(ResultLine(Index.Entry(I)).c_str(), stdout);

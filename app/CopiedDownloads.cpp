@@ -51,6 +51,7 @@ std::optional<std::string> TDocumentDownloads::FetchNewerThan(const std::string&
 
 std::string TDocumentDownloads::FetchBytes(const std::string& Url, QStatusBar* Status) {
     FLastSource = FromServer;
+    FLastProxyAnswer.clear();
     if (!FCopies) return FetchDocument(Url, Status);
     std::optional<TOfflineCopy> Copy = FCopies->Find(Url);
     if (FOffline) {
@@ -63,10 +64,18 @@ std::string TDocumentDownloads::FetchBytes(const std::string& Url, QStatusBar* S
         if (std::optional<std::string> Fresh =
                 FetchNewerThan(Url, Copy ? &*Copy : nullptr, Status, false))
             return std::move(*Fresh);
-    } catch (const EHttpException&) {
-        // An answer of the server (a 404, a 500) is shown as it is; only silence falls back.
-        if (!Copy || FClient.ServerAnswered()) throw;
-        return ShownFromCopy(std::move(*Copy), FromUnreachable);
+    } catch (const EHttpException& E) {
+        // An answer of the server (a 404, a 500) is shown as it is; only silence, or a proxy
+        // answering for a server it cannot reach, falls back, and the proxy is named.
+        const std::string ProxyAnswer = ProxyOwnAnswer(FClient);
+        if (Copy && (!FClient.ServerAnswered() || !ProxyAnswer.empty())) {
+            FLastProxyAnswer = ProxyAnswer;
+            return ShownFromCopy(std::move(*Copy), FromUnreachable);
+        }
+        if (ProxyAnswer.empty()) throw;
+        TFetchedPage Answer;
+        Answer.ProxyAnswer = ProxyAnswer;
+        throw EHttpException(FailureReason(Answer), E.ErrorCode());
     }
     return ShownFromCopy(std::move(*Copy), FromCurrentCopy);
 }
@@ -105,7 +114,7 @@ void TDocumentDownloads::RefreshAll(const std::vector<std::string>& Urls,
             } catch (const Exception&) {
                 Failure = std::current_exception();
             }
-            return OnRefreshed(Index, Failure, Page.ServerAnswered);
+            return OnRefreshed(Index, Failure, ServerUnreachable(Page));
         });
 }
 
@@ -114,7 +123,9 @@ void TDocumentDownloads::RefreshAll(const std::vector<std::string>& Urls,
 void TDocumentDownloads::KeepRefreshed(const std::string& Url, bool CopyHeld,
                                        const TFetchedPage& Page) {
     if (Page.Failed())
-        throw EHttpException(Page.ReasonPhrase, static_cast<uint16_t>(Page.StatusCode));
+        throw EHttpException(FailureReason(Page),
+                             static_cast<uint16_t>(KnownStatus(Page.StatusCode) ? Page.StatusCode
+                                                                                 : 404));
     if (CopyHeld && Page.StatusCode == 304) return FCopies->Touch(Url);
     const TKeepResult Kept = KeepFetchedPage(*FCopies, Url, Page);
     if (!Kept) throw ECopyNotKept(Kept.Why, Kept.Scope == TKeepResult::EveryCopy);
@@ -127,9 +138,11 @@ std::string TDocumentDownloads::ShownFromCopy(TOfflineCopy Copy, TSource Source)
 }
 
 QString TDocumentDownloads::OfflineNote() const {
-    const char* Why = FLastSource == FromUnreachable ? "Server unreachable"
-                      : FLastSource == FromOffline   ? "Working offline"
-                                                     : nullptr;
-    if (!Why) return {};
+    QString Why = FLastSource == FromUnreachable ? "Server unreachable"
+                  : FLastSource == FromOffline   ? "Working offline"
+                                                 : QString();
+    if (Why.isEmpty()) return {};
+    if (!FLastProxyAnswer.empty())
+        Why += QString(" (%1)").arg(QString::fromStdString(FLastProxyAnswer));
     return QString("%1: showing the copy saved %2").arg(Why, CopyDateText(FLastCopySaved));
 }

@@ -6,6 +6,7 @@
 
 #include "app/BaseUrls.h"
 #include "app/DownloadProgress.h"
+#include "app/FetchedPage.h"
 #include "app/GameList.h"
 #include "app/HtmlToText.h"
 #include "app/LongLines.h"
@@ -90,6 +91,12 @@ void TDocumentDownloads::Fetch(const std::string& Url, QStatusBar* Status) {
         throw;
     }
     FProgress = nullptr;
+    // An answer of no known status is no document, whatever body came with it.
+    if (!KnownStatus(FClient.StatusCode())) {
+        ReleaseDocument();
+        Delete();
+        throw EHttpException(FailureReason(FetchedPageOf(FClient, {})), 404);
+    }
 }
 
 void TDocumentDownloads::Cancel() {

@@ -51,7 +51,8 @@ public:
     // response can be read under its document name afterwards; a download that fails leaves
     // nothing; one longer than MaxDocumentBytes fails; one without a body stores none. Meanwhile
     // the busy cursor shows, and Status (if any) says how far it has come. Raises the client's
-    // failures, and EDownloadCancelled when Cancel ended it.
+    // failures, EHttpException for an answer of no known status (see KnownStatus), and
+    // EDownloadCancelled when Cancel ended it.
     void Fetch(const std::string& Url, QStatusBar* Status = nullptr);
     // Ends the running download at once; nothing when none runs.
     void Cancel();
@@ -67,7 +68,9 @@ public:
     // read.
     // With Copies set, a whole 200 is kept there (no other answer), a copy held makes the
     // request conditional and is returned on "304 Not Modified", and when the server cannot be
-    // reached (it never answered) the copy is returned instead of the failure. Offline, only
+    // reached (it never answered, or a proxy answered in its place) the copy is returned instead
+    // of the failure; a proxy's own answer without a copy raises naming the proxy. An answer of
+    // no known status raises. Offline, only
     // copies are read: none raises "No offline copy of NAME: working offline".
     std::string FetchBytes(const std::string& Url, QStatusBar* Status = nullptr);
 
@@ -78,11 +81,12 @@ public:
     // Refresh for every URL of Urls, TPageFetchPool::Connections at a time (see
     // app/PageFetchPool.h), each on its own connection with the client's settings. OnRefreshed
     // hears of each URL in list order: Failure is null when its copy is current now, else what
-    // Refresh would have raised; ServerAnswered as the client's. It returns false to end the run.
+    // Refresh would have raised; Unreachable when its request never reached the server (see
+    // ServerUnreachable in app/FetchedPage.h). It returns false to end the run.
     // Meanwhile the busy cursor shows; Cancel aborts every running request, and then
     // EDownloadCancelled is raised. No copy is made of a page that has not come whole.
     using TRefreshedEvent =
-        std::function<bool(size_t Index, std::exception_ptr Failure, bool ServerAnswered)>;
+        std::function<bool(size_t Index, std::exception_ptr Failure, bool Unreachable)>;
     void RefreshAll(const std::vector<std::string>& Urls, const TRefreshedEvent& OnRefreshed);
 
     // Where copies are kept; none keeps none and reads none. The copies stay the caller's.
@@ -94,7 +98,9 @@ public:
     bool Offline() const { return FOffline; }
     // Where the last FetchBytes took its bytes from, and the status-bar note that says so when
     // they are not the server's own answer: "Server unreachable: showing the copy saved
-    // 2025-03-12 14:02" or "Working offline: showing the copy saved ...", else empty.
+    // 2025-03-12 14:02" (with the proxy that answered in its place: "Server unreachable (the
+    // proxy 127.0.0.1:3128 answered 502 Bad Gateway): ...") or "Working offline: showing the copy
+    // saved ...", else empty.
     enum TSource : uint8_t { FromServer, FromCurrentCopy, FromUnreachable, FromOffline };
     TSource LastSource() const { return FLastSource; }
     QString OfflineNote() const;
@@ -129,6 +135,7 @@ private:
     TOfflineCopies* FCopies = nullptr;
     bool FOffline = false;
     TSource FLastSource = FromServer;
+    std::string FLastProxyAnswer;  // the proxy that answered in the server's place, if one did
     QDateTime FLastCopySaved;
 };
 

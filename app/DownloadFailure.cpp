@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdlib>
 
+#include "app/FetchedPage.h"
 #include "core/Streams.h"
 #include "core/Text.h"
 #include "net/HttpUrl.h"
@@ -64,6 +65,8 @@ int ServerErrorStatus(THttpCli& Client) {
     const TStringList& Header = Client.RcvdHeader();
     const int Start = Client.ResponseHeaderStart();
     if (!Client.ServerAnswered() || Start < 0 || Start >= Header.Count()) return 0;
+    // A proxy's answer for a server it cannot reach is no answer of the server's.
+    if (!ProxyOwnAnswer(Client).empty()) return 0;
     // "HTTP/1.x NNN reason": the client accepted no other shape.
     const std::string& StatusLine = Header.Get(Start);
     const int Status = StatusLine.size() >= 12 ? std::atoi(StatusLine.substr(9, 3).c_str()) : 0;

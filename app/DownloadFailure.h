@@ -32,7 +32,8 @@ std::string DownloadFailureText(const TFetchedThing& What, const std::string& Ur
                                 TFailureReader Reader = TFailureReader::Box);
 
 // The status of 400 or more in the final response's status line, 0 when none came: a response
-// cut short after a 200 fails with 404 too.
+// cut short after a 200 fails with 404 too. A proxy's own answer for the server (ProxyOwnAnswer)
+// is none of the server's: 0.
 int ServerErrorStatus(THttpCli& Client);
 
 // Runs Fetch; an EHttpException out of it (not a cancel, not a file error) leaves as

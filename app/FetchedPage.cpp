@@ -1,6 +1,7 @@
 #include "app/FetchedPage.h"
 
 #include <QDateTime>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +58,7 @@ bool LastModifiedIsSafe(const TOfflineCopy& Copy) {
 // answer the client returns as a document (a 1xx, a 204, a 206, a relocation without a usable
 // Location) is shown as before and kept nowhere.
 std::string NotWholeReason(const TFetchedPage& Page) {
+    if (!KnownStatus(Page.StatusCode)) return "No offline copy kept: " + FailureReason(Page);
     if (Page.StatusCode != 200)
         return "No offline copy kept: the server answered " + std::to_string(Page.StatusCode) +
                " " + Page.ReasonPhrase;
@@ -67,16 +69,46 @@ std::string NotWholeReason(const TFetchedPage& Page) {
 
 }  // namespace
 
+bool KnownStatus(int32_t StatusCode) {
+    return StatusCode >= 100 && StatusCode <= 599;
+}
+
 TFetchedPage FetchedPageOf(THttpCli& Client, std::string Body) {
     return {Client.StatusCode(),
             Client.ReasonPhrase(),
             Client.ServerAnswered(),
+            Client.ServerReached(),
+            ProxyOwnAnswer(Client),
             Client.ExpectedLength(),
             Client.RcvdCount(),
             ResponseField(Client, "Last-Modified"),
             ResponseField(Client, "ETag"),
             ResponseField(Client, "Date"),
             std::move(Body)};
+}
+
+std::string FailureReason(const TFetchedPage& Page) {
+    if (!Page.ProxyAnswer.empty()) {
+        std::string Why = Page.ProxyAnswer + ": it could not reach the server";
+        Why[0] = char(std::toupper(static_cast<unsigned char>(Why[0])));
+        return Why;
+    }
+    if (!KnownStatus(Page.StatusCode))
+        return "Invalid HTTP response: no status line of a known version (status " +
+               std::to_string(Page.StatusCode) + ")";
+    return Page.ReasonPhrase;
+}
+
+std::string ProxyOwnAnswer(THttpCli& Client) {
+    const int32_t Status = Client.StatusCode();
+    if (!Client.ProxyForwarded() || !Client.ServerAnswered()) return {};
+    if (Status != 500 && Status != 502 && Status != 503 && Status != 504) return {};
+    return "the proxy " + Client.Proxy() + ":" + Client.ProxyPort() + " answered " +
+           std::to_string(Status) + " " + Client.ReasonPhrase();
+}
+
+bool ServerUnreachable(const TFetchedPage& Page) {
+    return !Page.ServerReached || !Page.ProxyAnswer.empty();
 }
 
 void SetConditions(THttpCli& Client, const TOfflineCopy* Copy) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/DocumentDownloads.h"
+#include "app/FetchedPage.h"
 #include "app/OfflineCopies.h"
 #include "app/StatusBar.h"
 #include "net/HttpProt.h"
@@ -16,9 +17,18 @@ void Say(QStatusBar* Status, const std::string& Text) {
     if (Status) SetStatusText(*Status, QString::fromStdString(Text));
 }
 
-// Counts one page's outcome into Result; false when the run must stop there.
+std::string WhyOf(std::exception_ptr Failure) {
+    try {
+        std::rethrow_exception(Failure);
+    } catch (const std::exception& E) {
+        return E.what();
+    }
+}
+
+// Counts one page's outcome into Result; false when the run must stop there. Unreachable: the
+// page's request never reached the server, so no later one will.
 bool Count(TSaveAllResult& Result, const TPageToSave& Page, std::exception_ptr Failure,
-           bool ServerAnswered) {
+           bool Unreachable) {
     if (!Failure) {
         ++Result.Saved;
         return true;
@@ -38,7 +48,7 @@ bool Count(TSaveAllResult& Result, const TPageToSave& Page, std::exception_ptr F
         }
     } catch (const Exception& E) {
         Result.Failed.push_back(Page.Name + " (" + E.what() + ")");
-        if (!ServerAnswered) {
+        if (Unreachable) {
             Result.Unreachable = E.what();
             return false;
         }
@@ -55,14 +65,15 @@ std::string Progress(const TPageRun& Run, const TSaveAllResult& Result) {
            std::to_string(Result.Total);
 }
 
-// Hands the page's bytes, from its copy, to Run; what that raises is the page's failure.
+// Hands the page's bytes, from its copy, to Run; what that raises is the page's failure, and so
+// is a copy that is not there (Missing says why).
 std::exception_ptr HandOver(TDocumentDownloads& Downloads, const TPageRun& Run, size_t Index,
-                            const std::string& Url) {
+                            const std::string& Url, const char* Missing) {
     if (!Run.OnCurrent) return nullptr;
     try {
         const std::optional<TOfflineCopy> Copy =
             Downloads.Copies() ? Downloads.Copies()->Find(Url) : std::nullopt;
-        if (!Copy) throw Exception("The offline copy cannot be read back");
+        if (!Copy) throw Exception(Missing);
         Run.OnCurrent(Index, Copy->Body);
     } catch (const EDownloadCancelled&) {
         throw;
@@ -72,11 +83,12 @@ std::exception_ptr HandOver(TDocumentDownloads& Downloads, const TPageRun& Run, 
     return nullptr;
 }
 
+using THeard = std::function<bool(size_t Index, std::exception_ptr Failure, bool Unreachable)>;
+
 // Offline, nothing is refreshed: each page is read from its copy, or fails for the want of one.
 // Without copies to keep (none, or a folder refused), each page is fetched directly instead.
 void FetchEach(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages,
-               const TPageRun& Run,
-               const std::function<bool(size_t, std::exception_ptr, bool)>& Heard) {
+               const TPageRun& Run, const THeard& Heard) {
     for (size_t Index = 0; Index < Pages.size(); ++Index) {
         std::exception_ptr Failure;
         try {
@@ -87,8 +99,23 @@ void FetchEach(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pa
         } catch (const Exception&) {
             Failure = std::current_exception();
         }
-        if (!Heard(Index, Failure, Downloads.Offline() || Downloads.Client().ServerAnswered()))
-            return;
+        THttpCli& Client = Downloads.Client();
+        const bool Unreachable =
+            Failure && !Downloads.Offline() && ServerUnreachable(FetchedPageOf(Client, {}));
+        if (!Heard(Index, Failure, Unreachable)) return;
+    }
+}
+
+// The server cannot be reached: the pages from From on are read from the copies held, as the
+// list was, and a page without one fails as such.
+void ReadCopies(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Pages, size_t From,
+                const TPageRun& Run, TSaveAllResult& Result, const THeard& Heard) {
+    for (size_t Index = From; Index < Pages.size(); ++Index) {
+        const std::exception_ptr Failure =
+            HandOver(Downloads, Run, Index, Pages[Index].Url,
+                     "not saved for offline reading, and the server cannot be reached");
+        if (!Failure) ++Result.FromCopies;
+        if (!Heard(Index, Failure, false)) return;
     }
 }
 
@@ -110,20 +137,32 @@ TSaveAllResult RunOverPages(TDocumentDownloads& Downloads, const std::vector<TPa
     std::vector<std::string> Urls;
     for (const TPageToSave& Page : Pages) Urls.push_back(Page.Url);
     Say(Status, Progress(Run, Result));
-    const auto Heard = [&](size_t Index, std::exception_ptr Failure, bool ServerAnswered) {
-        const bool More = Count(Result, Pages[Index], Failure, ServerAnswered);
+    const THeard Heard = [&](size_t Index, std::exception_ptr Failure, bool Unreachable) {
+        const bool More = Count(Result, Pages[Index], Failure, Unreachable);
         if (More && Index + 1 < Pages.size()) Say(Status, Progress(Run, Result));
         return More;
     };
     try {
-        if (FetchDirectly(Downloads, Run))
+        if (FetchDirectly(Downloads, Run)) {
             FetchEach(Downloads, Pages, Run, Heard);
-        else
-            Downloads.RefreshAll(Urls, [&](size_t Index, std::exception_ptr Failure,
-                                           bool ServerAnswered) {
-                if (!Failure) Failure = HandOver(Downloads, Run, Index, Urls[Index]);
-                return Heard(Index, Failure, ServerAnswered);
-            });
+            return Result;
+        }
+        // A run that reads the pages goes on from the copies once the server cannot be reached;
+        // Save All, which has nothing to read, stops there.
+        size_t ReadFrom = Pages.size();
+        Downloads.RefreshAll(Urls, [&](size_t Index, std::exception_ptr Failure,
+                                       bool Unreachable) {
+            if (Failure && Unreachable && Run.OnCurrent) {
+                Result.WentOffline = WhyOf(Failure);
+                ReadFrom = Index;
+                return false;
+            }
+            if (!Failure)
+                Failure = HandOver(Downloads, Run, Index, Urls[Index],
+                                   "The offline copy cannot be read back");
+            return Heard(Index, Failure, Unreachable);
+        });
+        ReadCopies(Downloads, Pages, ReadFrom, Run, Result, Heard);
     } catch (const EDownloadCancelled&) {
         Say(Status, Run.Stopped + " after " + std::to_string(Done(Result)) + " of " +
                         std::to_string(Result.Total) + " pages");
@@ -176,6 +215,13 @@ std::string SaveAllSummary(const TSaveAllResult& Result) {
     if (Result.Failed.empty())
         return "Saved " + std::to_string(Result.Total) + " pages for offline reading";
     return SavedOf(Result) + FailedCount(Result) + " " + Joined(Result.Failed, ", ");
+}
+
+std::string FromCopiesNote(const TSaveAllResult& Result) {
+    if (Result.WentOffline.empty()) return {};
+    return "the server cannot be reached (" + Result.WentOffline + "): " +
+           std::to_string(Result.FromCopies) + " of " + std::to_string(Result.Total) +
+           " pages read from their offline copies";
 }
 
 std::string SaveAllReport(const TSaveAllResult& Result) {

@@ -169,6 +169,15 @@ public:
     // answer and a relocation's do not count). A request that failed without it never reached a
     // server that answers: no name, no connection, no secure session, no answer in time.
     bool ServerAnswered() const { return FServerAnswered; }
+    // True once the current request went out on a connection made for it: to its server, or for
+    // an http request through a proxy to the proxy, or for https through a proxy inside the
+    // tunnel's secure session. A request that failed without it reached nothing that could answer
+    // it: no name, no connection, no secure session, no tunnel.
+    bool ServerReached() const { return FServerReached; }
+    // True when the current request goes to a proxy that forwards it (http through a proxy), so
+    // that its answer may be the proxy's own; false direct and inside a tunnel, where the answer
+    // is the server's.
+    bool ProxyForwarded() const { return !FProxy.empty() && !Tunnelled(); }
     int32_t SentCount() const { return FSentCount; }
     THttpState State() const { return FState; }
     TWSocket& CtrlSocket() const { return *FCtrlSocket; }
@@ -370,6 +379,7 @@ private:
     // A receive that failed (a reset seen by recv before the close notification).
     uint16_t FReceiveError = 0;
     bool FServerAnswered = false;
+    bool FServerReached = false;
     // A Get is turning the message loop for the current request.
     bool FWaiting = false;
 

@@ -45,6 +45,7 @@ void THttpCli::DoRequestAsync(THttpRequest Rq) {
         FDocName.clear();
         FStatusCode = 0;
         FServerAnswered = false;
+        FServerReached = false;
         FRcvdCount = 0;
         FSentCount = 0;
         FHeaderLineCount = 0;
@@ -163,6 +164,7 @@ void THttpCli::StartDnsLookup() {
 
 void THttpCli::StartRelocatedRequest() {
     FCtrlSocket->OnSessionClosed = SocketHandler(&THttpCli::SocketSessionClosed);
+    FServerReached = false;  // a new connection, to be made again
     if (FPhase != TPhase::Connecting) return;  // aborted meanwhile
     try {
         StartDnsLookup();
@@ -231,6 +233,7 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
         }
         return;
     }
+    FServerReached = true;
     try {
         FExpectedLength = -1;
         FReceiveError = 0;

@@ -99,6 +99,24 @@ TEST_F(CommandLineSearch, OfflineItSearchesTheCopiesAloneAndNamesThePagesNotHeld
                 testing::HasSubstr("Velvet Gorge Trials (not saved for offline reading)"));
 }
 
+// Without --offline, a club site stopped once its pages were fetched leaves their copies to
+// search, and the run says so.
+TEST_F(CommandLineSearch, AStoppedServerLeavesTheCopiesToSearch) {
+    auto Club = std::make_unique<TServedSite>(KV_SOURCE_DIR "/sample-site");
+    ASSERT_TRUE(Club->Running());
+    const std::string ClubSite = Club->Url("club/");
+    ASSERT_EQ(Run({"--console", "n64", "--search", "lives trials"}, ClubSite).Status, 0);
+    Club.reset();
+    const TRun Copies = Run({"--console", "n64", "--search", "lives trials"}, ClubSite);
+    EXPECT_EQ(Copies.Status, 0) << Copies.Err;
+    EXPECT_EQ(Copies.Out,
+              "Velvet Gorge Trials\tInfinite lives\t80160DAF B728\n"
+              "Quartz Piston Trials\tInfinite lives\t800816BD 91D4 + 8005549F BE0F\n"
+              "Turbo Comet Trials\tInfinite lives\t8005D2A2 380B\n");
+    EXPECT_THAT(Copies.Err, testing::HasSubstr("the server cannot be reached (Connection refused"));
+    EXPECT_THAT(Copies.Err, testing::HasSubstr("pages read from their offline copies"));
+}
+
 TEST_F(CommandLineSearch, ABadOptionEndsWithStatusTwo) {
     struct TCase {
         QStringList Arguments;

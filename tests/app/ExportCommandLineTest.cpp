@@ -18,6 +18,7 @@
 #include "app/Consoles.h"
 #include "app/GameList.h"
 #include "app/LongLines.h"
+#include "app/OfflineCopies.h"
 #include "codes/CheatFormats.h"
 #include "codes/PageCodes.h"
 #include "core/Streams.h"
@@ -228,6 +229,37 @@ TEST_F(ExportCommandLine, OfflineReadsTheCopiesAlone) {
     EXPECT_EQ(After.Status, 0) << After.Err;
     EXPECT_EQ(Written(), Online);
     EXPECT_EQ(Online, ExpectedFiles(N64Console, TCheatFormat::RetroArch));
+}
+
+// With the server stopped once everything was fetched, the export goes on from the copies and
+// says so, exit status 0; a page with no copy is named and fails the run.
+TEST_F(ExportCommandLine, AStoppedServerLeavesTheCopiesToExport) {
+    auto Own = std::make_unique<TServedSite>(KV_SOURCE_DIR "/sample-site");
+    ASSERT_TRUE(Own->Running());
+    const QStringList Args = {"--console",     "gb",
+                              "--export",      "text",
+                              "--to",          Out.path(),
+                              "--list-server", QString::fromStdString(Own->Url("lists/")),
+                              "--club-site",   QString::fromStdString(Own->Url("club/"))};
+    ASSERT_EQ(Run(Args, false).Status, 0);
+    const std::string Page = Own->Url("club/gb/tinykitegarden.htm");  // the list's first
+    Own.reset();
+    QDir(Out.path()).removeRecursively();
+    const TExportRun Copies = Run(Args, false);
+    EXPECT_EQ(Copies.Status, 0) << Copies.Err;
+    EXPECT_EQ(Written(), ExpectedFiles(GameBoyConsole, TCheatFormat::Text));
+    EXPECT_NE(Copies.Out.find("; 0 failed; the server cannot be reached (Connection refused"),
+              std::string::npos)
+        << Copies.Out;
+    EXPECT_NE(Copies.Out.find("pages read from their offline copies"), std::string::npos)
+        << Copies.Out;
+
+    ASSERT_TRUE(QFile::remove(TOfflineCopies(Cache.path() + "/kelvara").PathOf(Page)));
+    const TExportRun Missing = Run(Args, false);
+    EXPECT_EQ(Missing.Status, 1);
+    EXPECT_NE(Missing.Err.find("(not saved for offline reading, and the server cannot be reached)"),
+              std::string::npos)
+        << Missing.Err;
 }
 
 TEST_F(ExportCommandLine, AServerThatCannotBeReachedFailsWithOne) {

@@ -7,6 +7,7 @@
 
 #include "ServedFixture.h"
 #include "app/RunSettings.h"
+#include "app/StatusBar.h"
 #include "support/TestCertificates.h"
 #include "support/TestServer.h"
 #include "support/WebServers.h"
@@ -120,6 +121,30 @@ TEST_F(ProxyDownloads, HttpsProxyIsAskedForATunnelToTheServer) {
                 testing::ElementsAre(
                     "Could not get the Nintendo 64 list from lists.example: the download failed\n"
                     "The proxy refused the tunnel to lists.example (403 Forbidden)"));
+}
+
+// A forwarding proxy that cannot reach the server answers 502 itself: the copy is shown with the
+// proxy named, and without a copy the box names the proxy rather than the server.
+TEST_F(ProxyDownloads, AProxysOwnGatewayAnswerShowsTheCopyAndNamesTheProxy) {
+    EXPECT_EQ(FetchedRows(), Lines{"Racer"});  // the copy, made directly
+    TTestServer Proxy;
+    Proxy.AddScript({"\r\n\r\n", {"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 4\r\n\r\ngone"}});
+    const TScopedVariable Variable("http_proxy", "127.0.0.1:" + Proxy.PortText());
+    const std::string Named = "the proxy 127.0.0.1:" + Proxy.PortText() + " answered 502 Bad Gateway";
+    const auto F = Browser();
+    Click(F->List_Button);
+    EXPECT_EQ(Proxy.Connections(), 1);
+    EXPECT_EQ(F->ListBox1->count(), 1);
+    EXPECT_THAT(StatusText(*F->StatusBar1).toStdString(),
+                StartsWith("Server unreachable (" + Named + "): showing the copy saved "));
+    EXPECT_TRUE(ErrorTexts().empty());
+
+    Main->Copies.SetFolder("");  // no copy to fall back on
+    EXPECT_EQ(FetchedRows(), Lines{});
+    EXPECT_THAT(ErrorTexts(),
+                testing::ElementsAre("Could not get the Nintendo 64 list from 127.0.0.1: the "
+                                     "download failed\nT" +
+                                     Named.substr(1) + ": it could not reach the server."));
 }
 
 // A real CONNECT proxy (tinyproxy) in front of a real https server (nginx): the list arrives

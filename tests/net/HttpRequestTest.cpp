@@ -178,25 +178,37 @@ TEST_F(HttpTest, UsageErrorsRaiseBeforeAnythingStarts) {
 
 // What tells "the server cannot be reached" from "the server answered with an error": only the
 // final response's header counts, not a relocation's, and a body cut short was still answered.
+// Reached tells "no connection could be made" from "the exchange failed after connecting".
 TEST_F(HttpTest, ServerAnsweredOnlyOnceTheFinalResponsesHeaderCame) {
     const uint16_t Nobody = UnusedLoopbackPort();
     const struct {
         const char* What;
         std::vector<TScript> Scripts;
         std::string Url;  // empty: the test server
-        bool Answered;
+        bool Answered, Reached;
     } Cases[] = {
-        {"200", {Reply(Ok)}, "", true},
-        {"404", {Reply("HTTP/1.0 404 Not Found\r\n\r\n")}, "", true},
-        {"an error header cut off", {Reply("HTTP/1.0 503 Busy\r\nRetry-After: 5\r\n")}, "", true},
-        {"cut short", {Reply("HTTP/1.0 200 OK\r\nContent-Length: 99\r\n\r\nab")}, "", true},
-        {"refused", {}, "http://127.0.0.1:" + std::to_string(Nobody) + "/x", false},
-        {"no such host", {}, "http://no-such-host.invalid/x", false},
-        {"closed before any header", {Reply("")}, "", false},
+        {"200", {Reply(Ok)}, "", true, true},
+        {"404", {Reply("HTTP/1.0 404 Not Found\r\n\r\n")}, "", true, true},
+        {"an error header cut off",
+         {Reply("HTTP/1.0 503 Busy\r\nRetry-After: 5\r\n")},
+         "",
+         true,
+         true},
+        {"cut short", {Reply("HTTP/1.0 200 OK\r\nContent-Length: 99\r\n\r\nab")}, "", true, true},
+        {"refused", {}, "http://127.0.0.1:" + std::to_string(Nobody) + "/x", false, false},
+        {"no such host", {}, "http://no-such-host.invalid/x", false, false},
+        {"closed before any header", {Reply("")}, "", false, true},
+        {"reset before any header",
+         {{"\r\n\r\n", {""}, TTestServer::ResetAfterReply}},
+         "",
+         false,
+         true},
+        {"garbage", {Reply("\x16\x03\x01garbage\r\n\r\n")}, "", false, true},
         {"relocated to nowhere",
          {Reply("HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(Nobody) +
                 "/x\r\n\r\n")},
          "",
+         false,
          false},
     };
     for (const auto& C : Cases) {
@@ -208,5 +220,6 @@ TEST_F(HttpTest, ServerAnsweredOnlyOnceTheFinalResponsesHeaderCame) {
         H.SetURL(C.Url.empty() ? UrlOf(S, "/x") : C.Url);
         GetFailure(H);
         EXPECT_EQ(H.ServerAnswered(), C.Answered);
+        EXPECT_EQ(H.ServerReached(), C.Reached);
     }
 }
