@@ -9,7 +9,7 @@
 #include "app/HtmlToText.h"
 #include "app/LongLines.h"
 #include "codes/PageCodes.h"
-#include "controls/rtf/PlainText.h"
+#include "text/DecodeText.h"
 
 namespace {
 

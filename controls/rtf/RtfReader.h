@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/rtf/CodePages.h"
+#include "text/CodePages.h"
 #include "controls/rtf/RtfFormat.h"
 #include "controls/rtf/RtfKeywords.h"
 #include "controls/rtf/RtfLexer.h"

@@ -1,7 +1,7 @@
 // The reader's handling of control words, one group of meanings per function.
 #include <algorithm>
 
-#include "controls/rtf/CodePages.h"
+#include "text/CodePages.h"
 #include "controls/rtf/RtfReader.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controls/rtf/CodePages.h"
+#include "text/CodePages.h"
 
 namespace {
 // Longer names are no font anyone has; cutting them keeps a hostile table cheap.

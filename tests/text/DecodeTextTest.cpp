@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "controls/rtf/PlainText.h"
+#include "text/DecodeText.h"
 
 namespace {
 using namespace std::string_literals;

@@ -1,4 +1,4 @@
-#include "controls/rtf/CodePages.h"
+#include "text/CodePages.h"
 
 #include <iconv.h>
 
