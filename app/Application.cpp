@@ -3,6 +3,7 @@
 #include "app/LocalDocuments.h"
 #include "app/MainForm.h"
 #include "app/QuitSignals.h"
+#include "platform/QtDesktop.h"
 
 #include <QApplication>
 #include <utility>
@@ -28,12 +29,15 @@ void DestroyApplicationWindows() {
 // The windows the application owns are destroyed before the main window, and all of them before
 // the application object itself.
 int RunMainWindow(const std::function<void()>& Shown) {
+    UseQtDesktop();
     TLocalDocuments::RemoveAbandoned();
     EndRunOnTerminationSignals();
     TMain_Form MainWindow;
+    EndDownloadsOnTerminationSignals(&MainWindow.Downloads);
     MainWindow.show();
     if (Shown) Shown();
     const int Result = QApplication::exec();
     DestroyApplicationWindows();
+    EndDownloadsOnTerminationSignals(nullptr);
     return Result;
 }

@@ -1,14 +1,10 @@
 #include "platform/QtWindowSystem.h"
 
 #include <QAbstractEventDispatcher>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMessageBox>
 #include <QObject>
-#include <QPalette>
 #include <QProcess>
-#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
@@ -37,12 +33,10 @@ private:
     TQtWindowSystem* Owner;
 };
 
-DWORD ToColorRef(const QColor& C) {
-    return static_cast<DWORD>(C.red()) | (static_cast<DWORD>(C.green()) << 8) |
-           (static_cast<DWORD>(C.blue()) << 16);
-}
+TDesktopCalls* InstalledDesktop = nullptr;
 
-// The classic desktop colours, for system colours the palette has no role for, or no palette.
+}  // namespace
+
 DWORD ClassicSysColor(int Index) {
     switch (Index) {
         case COLOR_WINDOW:
@@ -72,11 +66,9 @@ DWORD ClassicSysColor(int Index) {
     }
 }
 
-bool HaveWidgets() {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+void SetDesktopCalls(TDesktopCalls* Calls) {
+    InstalledDesktop = Calls;
 }
-
-}  // namespace
 
 TQtWindowSystem::TQtWindowSystem() = default;
 
@@ -339,39 +331,11 @@ DWORD TQtWindowSystem::GetTickCount() {
 }
 
 DWORD TQtWindowSystem::GetSysColor(int Index) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return ClassicSysColor(Index);
-    const QPalette P = QGuiApplication::palette();
-    switch (Index) {
-        case COLOR_WINDOW:
-            return ToColorRef(P.color(QPalette::Base));
-        case COLOR_WINDOWTEXT:
-            return ToColorRef(P.color(QPalette::Text));
-        case COLOR_HIGHLIGHT:
-            return ToColorRef(P.color(QPalette::Highlight));
-        case COLOR_HIGHLIGHTTEXT:
-            return ToColorRef(P.color(QPalette::HighlightedText));
-        case COLOR_BTNFACE:
-            return ToColorRef(P.color(QPalette::Button));
-        case COLOR_BTNSHADOW:
-            return ToColorRef(P.color(QPalette::Dark));
-        case COLOR_GRAYTEXT:
-            return ToColorRef(P.color(QPalette::Disabled, QPalette::Text));
-        case COLOR_BTNTEXT:
-            return ToColorRef(P.color(QPalette::ButtonText));
-        case COLOR_BTNHIGHLIGHT:
-            return ToColorRef(P.color(QPalette::Light));
-        case COLOR_3DDKSHADOW:
-            return ToColorRef(P.color(QPalette::Shadow));
-        case COLOR_3DLIGHT:
-            return ToColorRef(P.color(QPalette::Midlight));
-        default:
-            return ClassicSysColor(Index);
-    }
+    return InstalledDesktop ? InstalledDesktop->GetSysColor(Index) : ClassicSysColor(Index);
 }
 
 BOOL TQtWindowSystem::MessageBeep(UINT) {
-    if (HaveWidgets()) QApplication::beep();
+    if (InstalledDesktop) InstalledDesktop->MessageBeep();
     return TRUE;
 }
 
@@ -438,20 +402,11 @@ UINT TQtWindowSystem::WinExecWatched(const char* CmdLine, UINT, UINT WatchMs,
 }
 
 int TQtWindowSystem::MessageBoxA(HWND, const char* Text, const char* Caption, UINT Type) {
-    if (!HaveWidgets()) {
-        std::fprintf(stderr, "%s: %s\n", Caption ? Caption : "", Text ? Text : "");
-        return IDOK;
-    }
-    QMessageBox Box((Type & MB_ICONERROR) ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QString::fromLocal8Bit(Caption ? Caption : ""),
-                    QString::fromLocal8Bit(Text ? Text : ""), QMessageBox::Ok);
-    Box.exec();
+    if (InstalledDesktop) return InstalledDesktop->MessageBoxA(Text, Caption, Type);
+    std::fprintf(stderr, "%s: %s\n", Caption ? Caption : "", Text ? Text : "");
     return IDOK;
 }
 
 int TQtWindowSystem::ScreenPixelsPerInch() {
-    QScreen* Screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                          ? QGuiApplication::primaryScreen()
-                          : nullptr;
-    return Screen ? qRound(Screen->logicalDotsPerInch()) : 96;
+    return InstalledDesktop ? InstalledDesktop->ScreenPixelsPerInch() : 96;
 }

@@ -13,6 +13,24 @@
 
 class QObject;
 
+// What only a display answers: the palette's colours, the beep, a message box, the screen's
+// resolution. The message loop needs Qt Core alone; a program with windows installs the desktop's
+// answers (platform/QtDesktop.h), and without them each call answers as where there is no display:
+// the classic colours, no beep, the message on standard error, 96 pixels per inch.
+class TDesktopCalls {
+public:
+    virtual ~TDesktopCalls() = default;
+    virtual DWORD GetSysColor(int Index) = 0;
+    virtual void MessageBeep() = 0;
+    virtual int MessageBoxA(const char* Text, const char* Caption, UINT Type) = 0;
+    virtual int ScreenPixelsPerInch() = 0;
+};
+// Calls stays the caller's; null goes back to answering as without a display.
+void SetDesktopCalls(TDesktopCalls* Calls);
+
+// The classic desktop colours, for system colours the palette has no role for, or no palette.
+DWORD ClassicSysColor(int Index);
+
 // The window system over Qt's event loop. Posted messages live in our own queue rather than as Qt
 // events, so that a message whose procedure throws can stop the drain at once and the exception
 // can leave the ProcessMessages call below it; a single Qt event wakes the loop when the queue

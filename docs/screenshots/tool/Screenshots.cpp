@@ -30,6 +30,7 @@
 #include "app/SearchWindow.h"
 #include "app/SettingsWindow.h"
 #include "core/Streams.h"
+#include "platform/QtDesktop.h"
 #include "platform/Windows.h"
 
 namespace {
@@ -184,6 +185,7 @@ void Shoot() {
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
+    UseQtDesktop();
     if (argc != 6) {
         std::fprintf(stderr,
                      "usage: %s OUTPUT-FOLDER LIST-SERVER-URL CLUB-SITE-URL SLOW-LIST-SERVER-URL "
