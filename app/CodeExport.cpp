@@ -2,11 +2,10 @@
 
 #include <fcntl.h>
 
-#include <QStatusBar>
 #include <cerrno>
 
+#include "app/DownloadProgress.h"
 #include "app/RunPageCodes.h"
-#include "app/StatusBar.h"
 
 TExportFolder::TExportFolder(std::string Path) : FPath(std::move(Path)) {
     FDir = TFd(open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -62,7 +61,7 @@ TExportResult ExportAllCodes(TDocumentDownloads& Downloads, const std::vector<TP
         Result.Codes += static_cast<int>(Codes.size());
     };
     Result.Pages = RunOverPages(Downloads, Games, Status, Run);
-    if (Status) SetStatusText(*Status, QString::fromStdString(ExportSummary(Result, true, Folder)));
+    SayStatus(Status, QString::fromStdString(ExportSummary(Result, true, Folder)));
     return Result;
 }
 

@@ -1,6 +1,5 @@
 #include "app/DocumentDownloads.h"
 
-#include <QPlainTextEdit>
 #include <cerrno>
 #include <system_error>
 
@@ -11,10 +10,8 @@
 #include "app/HtmlToText.h"
 #include "app/LongLines.h"
 #include "app/PageFetchPool.h"
-#include "app/ListBox.h"
-#include "app/PageText.h"
 #include "app/RunSettings.h"
-#include "controls/rtf/PlainText.h"
+#include "text/DecodeText.h"
 #include "core/Streams.h"
 #include "net/HttpProt.h"
 #include "net/HttpUrl.h"
@@ -158,17 +155,6 @@ std::optional<QString> FetchGameNames(TDocumentDownloads& Downloads, const std::
     return DecodeText(Rows.Names);
 }
 
-void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
-                   TStringList& GameFiles, QStatusBar* Status) {
-    if (const std::optional<QString> Names = FetchGameNames(Downloads, FileName, GameFiles, Status))
-        ListBox.addLines(*Names);
-}
-
-std::string FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url,
-                          QPlainTextEdit& Memo, QStatusBar* Status) {
-    Memo.clear();
-    std::string Page = Downloads.FetchBytes(Url, Status);
-    const std::string Text = BreakLongLines(CodePageTextOf(AsUtf8IfUtf16(Page)));
-    ShowPageText(Memo, DecodeText(Text));
-    return Page;
+QString CodePageText(const std::string& Page) {
+    return DecodeText(BreakLongLines(CodePageTextOf(AsUtf8IfUtf16(Page))));
 }

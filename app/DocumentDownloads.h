@@ -17,8 +17,6 @@
 #include "app/OfflineCopies.h"
 #include "core/Exception.h"
 
-class TListBox;
-class QPlainTextEdit;
 class QStatusBar;
 class TDownloadProgress;
 class THttpCli;
@@ -139,7 +137,8 @@ private:
     QDateTime FLastCopySaved;
 };
 
-// The code browser's two downloads; Status shows their progress.
+// The code browser's two downloads; Status shows their progress. The windows show them
+// (app/ShownDownloads.h).
 
 // Downloads the list file FileName from the list server, loads GameFiles with it and returns the
 // entries' names, one a line, each cut to LongestName bytes, or nothing for a list of none (see
@@ -147,11 +146,7 @@ private:
 std::optional<QString> FetchGameNames(TDocumentDownloads& Downloads, const std::string& FileName,
                                       TStringList& GameFiles, QStatusBar* Status = nullptr,
                                       size_t LongestName = LongestShownRow);
-// The same, with one row appended to ListBox per entry.
-void FetchGameList(TListBox& ListBox, TDocumentDownloads& Downloads, const std::string& FileName,
-                   TStringList& GameFiles, QStatusBar* Status = nullptr);
 
-// Downloads the page at Url and shows it in Memo as plain text; returns the page's bytes as
-// downloaded, for the codes read from them.
-std::string FetchCodePage(TDocumentDownloads& Downloads, const std::string& Url, QPlainTextEdit& Memo,
-                   QStatusBar* Status = nullptr);
+// A code page's bytes, as downloaded, as the text shown: its tags stripped, its long lines
+// broken, decoded.
+QString CodePageText(const std::string& Page);

@@ -1,12 +1,14 @@
 #include "app/DownloadProgress.h"
 
-#include <QGuiApplication>
-#include <QStatusBar>
 #include <algorithm>
 
-#include "app/StatusBar.h"
-
 namespace {
+
+TDownloadShow* Shown = nullptr;
+
+TStatusWriter WriterFor(QStatusBar* Status) {
+    return Status && Shown ? Shown->OnStatusBar(*Status) : TStatusWriter();
+}
 
 // Both numbers in the unit that suits the larger one, so that they read against each other.
 struct TUnit {
@@ -22,6 +24,14 @@ TUnit UnitFor(int64_t Largest) {
 
 }  // namespace
 
+void SetDownloadShow(TDownloadShow* Show) {
+    Shown = Show;
+}
+
+void SayStatus(QStatusBar* Status, const QString& Text) {
+    if (const TStatusWriter Write = WriterFor(Status)) Write(Text);
+}
+
 std::string ProgressText(const std::string& DocName, int64_t Received, int64_t Length) {
     std::string Text = "Downloading " + DocName;
     if (Received <= 0 && Length < 0) return Text;
@@ -35,21 +45,15 @@ std::string ProgressText(const std::string& DocName, int64_t Received, int64_t L
 }
 
 TDownloadProgress::TDownloadProgress(QStatusBar* Status, std::string DocName)
-    : FStatus(Status),
-      FDocName(std::move(DocName)),
-      FCursor(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    // The busy cursor, not the wait cursor: the window still takes input, Escape and the close
-    // box cancel.
-    // Without a display (the command line's export) there is no cursor to change.
-    if (FCursor) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    : FStatus(WriterFor(Status)), FDocName(std::move(DocName)), FCursor(Shown && Shown->OnBusy()) {
     FLater.setSingleShot(true);
     FLater.callOnTimeout([this] { Show(); });
     Show();
 }
 
 TDownloadProgress::~TDownloadProgress() {
-    if (FStatus) SetStatusText(*FStatus, {});
-    if (FCursor) QGuiApplication::restoreOverrideCursor();
+    if (FStatus) FStatus({});
+    if (FCursor && Shown) Shown->OnIdle();
 }
 
 void TDownloadProgress::Received(int64_t Count, int64_t Length) {
@@ -65,6 +69,5 @@ void TDownloadProgress::Received(int64_t Count, int64_t Length) {
 void TDownloadProgress::Show() {
     FLater.stop();
     FSinceShown.start();
-    if (FStatus)
-        SetStatusText(*FStatus, QString::fromStdString(ProgressText(FDocName, FCount, FLength)));
+    if (FStatus) FStatus(QString::fromStdString(ProgressText(FDocName, FCount, FLength)));
 }

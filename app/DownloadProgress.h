@@ -2,12 +2,33 @@
 // What a user sees of a running download: the busy cursor over the program's windows, and in a
 // status bar what is being fetched and how far it has come.
 #include <QElapsedTimer>
-#include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+// A window's status bar. The documents only hand it on: what they say in it, and the busy cursor,
+// reach the windows through TDownloadShow, so that the documents need no widget.
 class QStatusBar;
+
+// Writes a text in one status bar's panel for as long as that bar lives; empty writes nothing.
+using TStatusWriter = std::function<void(const QString& Text)>;
+
+// How the windows show a running download; they set it when they make their first status bar
+// (app/StatusBar.cpp). A run without windows sets none and shows nothing.
+class TDownloadShow {
+public:
+    virtual ~TDownloadShow() = default;
+    // Puts up the busy cursor over the program's windows; false where there is no cursor.
+    virtual bool OnBusy() = 0;
+    virtual void OnIdle() = 0;
+    virtual TStatusWriter OnStatusBar(QStatusBar& Bar) = 0;
+};
+// Show stays the caller's; null shows nothing again.
+void SetDownloadShow(TDownloadShow* Show);
+// Text in Status's panel, through the windows' show; nothing when Status is null.
+void SayStatus(QStatusBar* Status, const QString& Text);
 
 // "Downloading NAME", then the bytes so far, with the share of the whole when Length (the
 // announced body length, -1 when none) is known: "Downloading NAME: 12 of 40 KB (30%)".
@@ -32,9 +53,9 @@ public:
 private:
     void Show();
 
-    QPointer<QStatusBar> FStatus;
+    TStatusWriter FStatus;
     std::string FDocName;
-    bool FCursor;  // a display's application object is there to show the busy cursor
+    bool FCursor;  // the busy cursor was put up
     int64_t FCount = 0;
     int64_t FLength = -1;
     QElapsedTimer FSinceShown;

@@ -22,6 +22,7 @@
 #include "app/CodeExport.h"
 #include "app/Consoles.h"
 #include "app/DocumentDownloads.h"
+#include "app/ShownDownloads.h"
 #include "app/DownloadFailure.h"
 #include "app/ExportWindow.h"
 #include "app/FindInPage.h"

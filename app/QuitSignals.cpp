@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "app/MainForm.h"
+#include "app/DocumentDownloads.h"
 
 namespace {
 int QuitPipe[2] = {-1, -1};
@@ -30,7 +30,6 @@ void AskToQuit(int Signal) {
 // cancelled) or a window's. Exiting the application tells every loop running to return, and
 // stops any loop started afterwards from turning at all.
 void EndRun() {
-    if (Main_Form) Main_Form->Downloads.EndForGood();
     if (RunDownloads) RunDownloads->EndForGood();
     QCoreApplication::exit(0);
 }

@@ -13,8 +13,8 @@ class TDocumentDownloads;
 // after the application object exists.
 void EndRunOnTerminationSignals();
 
-// The downloads a signal ends besides the main window's: those of a run without windows (the
-// command line's export). Null forgets them; they must be forgotten before they go.
+// The downloads a signal ends: the main window's, or those of a run without windows (the command
+// line's export). Null forgets them; they must be forgotten before they go.
 void EndDownloadsOnTerminationSignals(TDocumentDownloads* Downloads);
 
 // The signal that ended the run, 0 while none has.

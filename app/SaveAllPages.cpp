@@ -9,12 +9,12 @@
 #include "app/DocumentDownloads.h"
 #include "app/FetchedPage.h"
 #include "app/OfflineCopies.h"
-#include "app/StatusBar.h"
+#include "app/DownloadProgress.h"
 #include "net/HttpProt.h"
 
 namespace {
 void Say(QStatusBar* Status, const std::string& Text) {
-    if (Status) SetStatusText(*Status, QString::fromStdString(Text));
+    SayStatus(Status, QString::fromStdString(Text));
 }
 
 std::string WhyOf(std::exception_ptr Failure) {

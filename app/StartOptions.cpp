@@ -9,7 +9,6 @@
 #include "app/Consoles.h"
 #include "app/RunSettings.h"
 #include "app/Settings.h"
-#include "app/StartRefusal.h"
 #include "app/TerminalText.h"
 
 namespace {
@@ -238,7 +237,7 @@ std::string ExportFolderBytes(int argc, char** argv) {
 
 }  // namespace
 
-int TakeStartOptions(int argc, char** argv) {
+int TakeStartOptions(int argc, char** argv, TRefusedEvent OnRefusedByEnvironment) {
     QStringList Arguments;
     for (int I = 0; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
     TStartOptions Options = ReadStartOptions(Arguments, QProcessEnvironment::systemEnvironment());
@@ -249,9 +248,8 @@ int TakeStartOptions(int argc, char** argv) {
     std::fputs(Options.Output.c_str(), stdout);
     std::fputs(Options.Error.c_str(), stderr);
     // A value typed on the command line was typed in a terminal, which shows the line.
-    if (Options.ErrorFromEnvironment && DisplayNamed(QProcessEnvironment::systemEnvironment()))
-        ShowStartRefusalOnDesktop(argc, argv, QProcessEnvironment::systemEnvironment(),
-                                  Options.Error);
+    if (Options.ErrorFromEnvironment && OnRefusedByEnvironment)
+        OnRefusedByEnvironment(argc, argv, QProcessEnvironment::systemEnvironment(), Options.Error);
     if (!Options.Start) return Options.ExitStatus;
     StartRunSettings(Options, SettingsFilePath(QProcessEnvironment::systemEnvironment()));
     Offline = Options.Offline;

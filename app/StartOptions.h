@@ -40,8 +40,12 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
 // What the program does first: reads its command line and environment, writes the help, the
 // version or the refusal, reads the settings file (app/RunSettings.h) and points the servers
 // where they were asked to point. Returns -1 when
-// the program goes on to open its windows, else the status it ends with.
-int TakeStartOptions(int argc, char** argv);
+// the program goes on to open its windows, else the status it ends with. A server variable's
+// refusal, once on standard error, is also told to OnRefusedByEnvironment: the program with
+// windows shows it on the desktop (ShowStartRefusalOnDesktop).
+using TRefusedEvent = void (*)(int argc, char** argv, const QProcessEnvironment& Environment,
+                               const std::string& Error);
+int TakeStartOptions(int argc, char** argv, TRefusedEvent OnRefusedByEnvironment = nullptr);
 
 // The export the command line asks for; null when the windows are to open.
 const TStartOptions* CommandLineExport();

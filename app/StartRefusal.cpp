@@ -43,6 +43,7 @@ void ShowStartRefusal(const std::string& Error) {
 
 void ShowStartRefusalOnDesktop(int argc, char** argv, const QProcessEnvironment& Environment,
                                const std::string& Error) {
+    if (!DisplayNamed(Environment)) return;
     qputenv("QT_QPA_PLATFORM", PlatformsToTry(Environment));
     const QtMessageHandler Previous = qInstallMessageHandler(Quiet);
     QApplication App(argc, argv);

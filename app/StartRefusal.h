@@ -14,8 +14,8 @@ bool DisplayNamed(const QProcessEnvironment& Environment);
 // "Kelvara Browser"; needs an application object.
 void ShowStartRefusal(const std::string& Error);
 
-// Makes the application object for the box and shows it, unless the display named in Environment
-// cannot be reached or shows nothing (the off-screen and minimal platforms, where nobody could
+// Makes the application object for the box and shows it, unless Environment names no display
+// (DisplayNamed), or the display named in Environment cannot be reached or shows nothing (the off-screen and minimal platforms, where nobody could
 // close the box): then the line already on standard error is all.
 void ShowStartRefusalOnDesktop(int argc, char** argv, const QProcessEnvironment& Environment,
                                const std::string& Error);

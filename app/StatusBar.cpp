@@ -1,11 +1,34 @@
 #include "app/StatusBar.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <algorithm>
 
+#include "app/DownloadProgress.h"
+
 namespace {
 constexpr int PanelWidth = 50;
+
+// A download's progress in the status bar of the window that started it, and the busy cursor.
+class TWindowsDownloadShow : public TDownloadShow {
+public:
+    bool OnBusy() override {
+        // Without a display's application object there is no cursor to change.
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+        // The busy cursor, not the wait cursor: the window still takes input, Escape and the
+        // close box cancel.
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        return true;
+    }
+    void OnIdle() override { QGuiApplication::restoreOverrideCursor(); }
+    TStatusWriter OnStatusBar(QStatusBar& Bar) override {
+        return [Status = QPointer<QStatusBar>(&Bar)](const QString& Text) {
+            if (Status) SetStatusText(*Status, Text);
+        };
+    }
+};
 
 QLabel* Panel(const QStatusBar& Bar) {
     return Bar.findChild<QLabel*>(QStringLiteral("Panel"), Qt::FindDirectChildrenOnly);
@@ -13,6 +36,8 @@ QLabel* Panel(const QStatusBar& Bar) {
 }  // namespace
 
 QStatusBar* NewStatusBar(QWidget* Parent) {
+    static TWindowsDownloadShow Show;
+    SetDownloadShow(&Show);
     auto* Bar = new QStatusBar(Parent);
     Bar->setSizeGripEnabled(false);
     auto* Panel = new QLabel(Bar);

@@ -5,11 +5,12 @@
 #include "app/CommandLineExport.h"
 #include "app/CommandLineSearch.h"
 #include "app/StartOptions.h"
+#include "app/StartRefusal.h"
 
 // Reads the command line before anything else, then runs the main window until it closes, or the
 // export or search the command line asks for, which need no display.
 int main(int argc, char** argv) {
-    if (const int Status = TakeStartOptions(argc, argv); Status >= 0) return Status;
+    if (const int Status = TakeStartOptions(argc, argv, ShowStartRefusalOnDesktop); Status >= 0) return Status;
     if (const TStartOptions* Export = CommandLineExport()) {
         QCoreApplication App(argc, argv);
         return RunCommandLineExport(*Export);

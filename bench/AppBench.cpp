@@ -16,6 +16,7 @@
 
 #include "BenchServers.h"
 #include "app/DocumentDownloads.h"
+#include "app/ShownDownloads.h"
 #include "app/HtmlToText.h"
 #include "app/OfflineCopies.h"
 #include "app/ListBox.h"

@@ -11,10 +11,11 @@
 #include "app/ImageButton.h"
 #include "app/MainForm.h"
 #include "app/StartOptions.h"
+#include "app/StartRefusal.h"
 #include "controls/Gradbtn.h"
 
 int main(int argc, char** argv) {
-    if (const int Status = TakeStartOptions(argc, argv); Status >= 0) return Status;
+    if (const int Status = TakeStartOptions(argc, argv, ShowStartRefusalOnDesktop); Status >= 0) return Status;
 
     QApplication App(argc, argv);
     const QByteArray Drive = qgetenv("KV_DRIVE");

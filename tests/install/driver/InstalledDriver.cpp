@@ -18,6 +18,7 @@
 #include "app/ListBox.h"
 #include "app/MainForm.h"
 #include "app/StartOptions.h"
+#include "app/StartRefusal.h"
 #include "controls/Gradbtn.h"
 #include "support/RecordingDesktop.h"
 
@@ -28,7 +29,7 @@ void Say(const char* What, const QString& Text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const int Status = TakeStartOptions(argc, argv); Status >= 0) return Status;
+    if (const int Status = TakeStartOptions(argc, argv, ShowStartRefusalOnDesktop); Status >= 0) return Status;
 
     QApplication App(argc, argv);
     TRecordingDesktop Desktop;
