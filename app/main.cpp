@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/Application.h"
-#include "app/CommandLineExport.h"
-#include "app/CommandLineSearch.h"
-#include "app/StartOptions.h"
-#include "app/StartRefusal.h"
+#include "app/cli/CommandLineExport.h"
+#include "app/cli/CommandLineSearch.h"
+#include "app/settings/StartOptions.h"
+#include "app/windows/Application.h"
+#include "app/windows/StartRefusal.h"
 
 // Reads the command line before anything else, then runs the main window until it closes, or the
 // export or search the command line asks for, which need no display.

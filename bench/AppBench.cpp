@@ -15,12 +15,12 @@
 #include <fstream>
 
 #include "BenchServers.h"
-#include "app/DocumentDownloads.h"
-#include "app/ShownDownloads.h"
-#include "app/HtmlToText.h"
-#include "app/OfflineCopies.h"
-#include "app/ListBox.h"
-#include "app/BaseUrls.h"
+#include "app/documents/DocumentDownloads.h"
+#include "app/documents/HtmlToText.h"
+#include "app/documents/OfflineCopies.h"
+#include "app/settings/BaseUrls.h"
+#include "app/windows/ListBox.h"
+#include "app/windows/ShownDownloads.h"
 #include "core/Streams.h"
 #include "net/HttpProt.h"
 

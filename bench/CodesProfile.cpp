@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "CodePages.h"
-#include "app/HtmlToText.h"
-#include "app/LongLines.h"
+#include "app/documents/HtmlToText.h"
+#include "app/documents/LongLines.h"
 #include "codes/PageCodes.h"
 #include "text/DecodeText.h"
 

@@ -11,9 +11,9 @@
 #include <cctype>
 
 #include "BenchServers.h"
-#include "app/ListBox.h"
-#include "app/ListFilter.h"
-#include "app/NameFilter.h"
+#include "app/windows/ListBox.h"
+#include "app/windows/ListFilter.h"
+#include "app/windows/NameFilter.h"
 
 namespace {
 constexpr int Games = 100000;

@@ -10,9 +10,9 @@
 #include "BenchServers.h"
 #include "BenchTargets.h"
 #include "DelayRelay.h"
-#include "app/DocumentDownloads.h"
-#include "app/OfflineCopies.h"
-#include "app/PageFetchPool.h"
+#include "app/documents/DocumentDownloads.h"
+#include "app/documents/OfflineCopies.h"
+#include "app/documents/PageFetchPool.h"
 #include "net/HttpProt.h"
 #include "support/TestCertificates.h"
 

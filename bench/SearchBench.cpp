@@ -12,8 +12,8 @@
 
 #include "BenchServers.h"
 #include "CodePages.h"
-#include "app/CodeSearch.h"
-#include "app/OfflineCopies.h"
+#include "app/documents/CodeSearch.h"
+#include "app/documents/OfflineCopies.h"
 #include "codes/PageCodes.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/Application.h"
-#include "app/MainForm.h"
+#include "app/windows/Application.h"
+#include "app/windows/MainForm.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/OfflineCopies.h"
+#include "app/documents/OfflineCopies.h"
 
 int64_t CopyFuzzCopiesReturned = 0;
 

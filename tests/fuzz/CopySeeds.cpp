@@ -7,7 +7,7 @@
 #include <string>
 
 #include "SeedFolder.h"
-#include "app/CopyFormat.h"
+#include "app/documents/CopyFormat.h"
 #include "fuzz/CopyFuzz.h"
 
 int main(int argc, char** argv) {

@@ -12,13 +12,13 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/Application.h"
-#include "app/GameCode.h"
-#include "app/ImageButton.h"
-#include "app/ListBox.h"
-#include "app/MainForm.h"
-#include "app/StartOptions.h"
-#include "app/StartRefusal.h"
+#include "app/settings/StartOptions.h"
+#include "app/windows/Application.h"
+#include "app/windows/CodeBrowser.h"
+#include "app/windows/ImageButton.h"
+#include "app/windows/ListBox.h"
+#include "app/windows/MainForm.h"
+#include "app/windows/StartRefusal.h"
 #include "controls/Gradbtn.h"
 #include "support/RecordingDesktop.h"
 
