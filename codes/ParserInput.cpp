@@ -5,20 +5,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/HtmlNumbers.h"
+
 namespace {
 
 // libxml2 2.9's HTML parser reads a name of at most this many characters; the rest of the name
 // is read as what follows it.
 constexpr size_t KLongestName = 100;
-constexpr char32_t KReplacement = 0xFFFD;
-
-// What a browser shows for the references "&#128;" to "&#159;": Windows-1252's characters; the
-// five it leaves unassigned stay as they are (0).
-constexpr char32_t KWindows1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 bool IsLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 bool IsHexDigit(char C) { return IsDigit(C) || (C >= 'a' && C <= 'f') || (C >= 'A' && C <= 'F'); }
@@ -226,9 +219,8 @@ private:
     // What a browser shows where libxml2 would show nothing or a control character; 0 where
     // both read the same.
     static char32_t Browsers(uint32_t Value) {
-        if (Value == 0 || Value >= 0x110000 || (Value >= 0xD800 && Value <= 0xDFFF)) return KReplacement;
-        if (Value >= 0x80 && Value <= 0x9F) return KWindows1252[Value - 0x80];
-        return 0;
+        const char32_t Shown = HtmlNumberedCharacter(Value);
+        return Shown == Value ? 0 : Shown;
     }
 
     std::string_view FIn;

@@ -6,16 +6,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/HtmlNumbers.h"
+
 namespace {
 
-constexpr char32_t Replacement = 0xFFFD;
 constexpr char32_t PastUnicode = 0x110000;
-
-// HTML reads &#128; to &#159; as Windows-1252 does; the five holes there stay as they are.
-constexpr char16_t Windows1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // No name of the table is longer; a longer run of letters is no name and is never looked up.
 constexpr qsizetype LongestName = 16;
@@ -45,12 +40,10 @@ char32_t NamedCharacter(const std::string& Name) {
     return Entity->value;
 }
 
-// The character a number stands for, as HTML reads it.
+// The character a number stands for, as HTML reads it; a line end stays within the view's line.
 char32_t NumberedCharacter(char32_t Number) {
-    if (Number == 0 || Number >= PastUnicode || (Number >= 0xD800 && Number <= 0xDFFF)) return Replacement;
-    if (Number >= 0x80 && Number <= 0x9F) return Windows1252[Number - 0x80];
     if (Number == u'\n' || Number == u'\r') return u' ';
-    return Number;
+    return HtmlNumberedCharacter(Number);
 }
 
 struct TReference {
