@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "codes/CheatParts.h"
 #include "core/Exception.h"
 
 namespace {
@@ -30,7 +31,8 @@ std::string OneLineName(std::string_view Name, std::string_view From, std::strin
     return Out;
 }
 
-std::string RetroArchFile(const std::vector<TCode>& Codes) {
+std::string RetroArchFile(const std::vector<TCode>& Whole) {
+    const std::vector<TCode> Codes = CodesForCores(Whole);
     std::string Out = "cheats = " + std::to_string(Codes.size()) + "\n";
     for (size_t K = 0; K < Codes.size(); ++K) {
         const std::string Index = "cheat" + std::to_string(K);

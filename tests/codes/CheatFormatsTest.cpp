@@ -2,13 +2,22 @@
 // they were written from; names that would break a file's syntax are made harmless.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "codes/CheatFormats.h"
+#include "codes/CheatParts.h"
 #include "codes/CodesFixture.h"
 #include "codes/PageCodes.h"
 #include "core/Exception.h"
+
+// A code in a failed comparison as its name and lines, not its bytes.
+void PrintTo(const TCode& Code, std::ostream* Out) {
+    *Out << '"' << Code.Name << "\" (" << Code.Lines.size() << " lines";
+    for (const std::string& Line : Code.Lines) *Out << ", " << Line;
+    *Out << ')';
+}
 
 namespace {
 
@@ -92,7 +101,8 @@ TEST(CheatFormats, EveryFixturePageRoundTripsThroughEveryFittingFormat) {
         if (Codes.empty()) continue;
         for (TCheatFormat Format : KFormats) {
             if (!CheatFormatFits(Format, Page.Grammar)) continue;
-            EXPECT_EQ(ReadCheatFile(CheatFile(Codes, Format), Format), Codes)
+            const std::vector<TCode> Written = Format == TCheatFormat::RetroArch ? CodesForCores(Codes) : Codes;
+            EXPECT_EQ(ReadCheatFile(CheatFile(Codes, Format), Format), Written)
                 << Page.File << " as " << CheatFormatName(Format);
             ++Trips;
         }
@@ -161,6 +171,104 @@ TEST(CheatFormats, FileNames) {
     EXPECT_EQ(Cut.substr(Cut.size() - 4), ".cht");
     EXPECT_EQ(Cut.substr(0, Cut.size() - 4), ("x" + Long).substr(0, Cut.size() - 4));
     EXPECT_EQ((Cut.size() - 4 - 1) % 2, 0u) << "cut inside a character";
+}
+
+// N address-value lines "80000000 0000", "80000002 0001", ..., with the lines at the given
+// 1-based positions starting with their own type in place of "80".
+std::vector<std::string> Numbered(size_t N, std::vector<std::pair<size_t, std::string>> Types = {}) {
+    std::vector<std::string> Lines;
+    for (size_t K = 0; K < N; ++K) {
+        char Line[16];
+        std::snprintf(Line, sizeof Line, "80%06zX %04zX", 2 * K, K);
+        Lines.emplace_back(Line);
+    }
+    for (const auto& [At, Type] : Types) Lines.at(At - 1).replace(0, 2, Type);
+    return Lines;
+}
+
+std::vector<std::string> Slice(const std::vector<std::string>& Lines, size_t From, size_t Count) {
+    return {Lines.begin() + static_cast<std::ptrdiff_t>(From),
+            Lines.begin() + static_cast<std::ptrdiff_t>(From + Count)};
+}
+
+// Each code as RetroArch's file holds it: "NAME (K/N)" parts in order, each a run of the
+// code's lines of the lengths given.
+std::vector<TCode> Parts(const std::string& Name, const std::vector<std::string>& Lines, std::vector<size_t> Lengths) {
+    std::vector<TCode> Codes;
+    size_t At = 0;
+    for (size_t K = 0; K < Lengths.size(); ++K) {
+        Codes.push_back({Name + " (" + std::to_string(K + 1) + "/" + std::to_string(Lengths.size()) + ")",
+                         Slice(Lines, At, Lengths[K])});
+        At += Lengths[K];
+    }
+    EXPECT_EQ(At, Lines.size());
+    return Codes;
+}
+
+TEST(CheatFormats, RetroArchCodesEveryCoreReadsWhole) {
+    const std::vector<std::string> Mixed = {"01FF2CD1", "00A-17B-C49", "01632CD1", "3E4-F5B"};
+    const std::vector<std::string> Plain33 = Numbered(33), Plain64 = Numbered(64), Plain65 = Numbered(65);
+    const std::vector<std::string> At32 = Numbered(64, {{32, "D0"}});
+    const std::vector<std::string> ChainAcross32 = Numbered(64, {{31, "D1"}, {32, "E2"}});
+    const std::vector<std::string> AtShare = Numbered(33, {{17, "D3"}});
+    const std::vector<std::string> RepeaterChain = Numbered(33, {{16, "E0"}, {17, "50"}});
+    const std::vector<std::string> AllConditionals = Numbered(34, [] {
+        std::vector<std::pair<size_t, std::string>> Types;
+        for (size_t K = 1; K <= 33; ++K) Types.emplace_back(K, "D2");
+        return Types;
+    }());
+    std::vector<std::string> LongShark = Numbered(0);
+    for (int K = 0; K < 40; ++K) LongShark.push_back("01" + std::to_string(10 + K) + "C0DE");
+    std::vector<std::string> LongMixed = LongShark;
+    LongMixed.insert(LongMixed.begin() + 5, "ABC-DEF");
+    const struct {
+        const char* Case;
+        std::vector<TCode> Codes;
+        std::vector<TCode> Written;
+    } Cases[] = {
+        {"a GameBoy code of both kinds",
+         {{"Lives", Mixed}},
+         {{"Lives (Game Genie)", {"00A-17B-C49", "3E4-F5B"}}, {"Lives (GameShark)", {"01FF2CD1", "01632CD1"}}}},
+        {"a GameBoy code of one kind", {{"Genie", {"00A-17B-C49", "3E4-F5B"}}, {"Shark", {"01FF2CD1"}}},
+         {{"Genie", {"00A-17B-C49", "3E4-F5B"}}, {"Shark", {"01FF2CD1"}}}},
+        {"32 lines", {{"Max", Numbered(32)}}, {{"Max", Numbered(32)}}},
+        {"33 lines", {{"Big", Plain33}}, Parts("Big", Plain33, {17, 16})},
+        {"64 lines", {{"Big", Plain64}}, Parts("Big", Plain64, {32, 32})},
+        {"65 lines", {{"Big", Plain65}}, Parts("Big", Plain65, {22, 22, 21})},
+        {"a conditional at line 32", {{"If", At32}}, Parts("If", At32, {22, 21, 21})},
+        {"a chain of conditionals across line 32", {{"If", ChainAcross32}}, Parts("If", ChainAcross32, {22, 21, 21})},
+        {"a conditional where the even share ends", {{"If", AtShare}}, Parts("If", AtShare, {18, 15})},
+        {"a conditional then a repeater across the share", {{"Loop", RepeaterChain}},
+         Parts("Loop", RepeaterChain, {18, 15})},
+        {"33 conditionals in a row: never more than 32 lines", {{"Odd", AllConditionals}},
+         Parts("Odd", AllConditionals, {32, 2})},
+        {"a mixed GameBoy code of 41 lines", {{"Many", LongMixed}},
+         [&] {
+             std::vector<TCode> Codes = {{"Many (Game Genie)", {"ABC-DEF"}}};
+             for (TCode& Part : Parts("Many (GameShark)", LongShark, {20, 20})) Codes.push_back(std::move(Part));
+             return Codes;
+         }()},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(ReadCheatFile(CheatFile(Case.Codes, TCheatFormat::RetroArch), TCheatFormat::RetroArch), Case.Written)
+            << Case.Case;
+        // DuckStation (for address-value codes) and text keep every code whole.
+        if (Case.Codes[0].Lines[0].find(' ') != std::string::npos) {
+            EXPECT_EQ(ReadCheatFile(CheatFile(Case.Codes, TCheatFormat::DuckStation), TCheatFormat::DuckStation),
+                      Case.Codes)
+                << Case.Case;
+        }
+        EXPECT_EQ(ReadCheatFile(CheatFile(Case.Codes, TCheatFormat::Text), TCheatFormat::Text), Case.Codes) << Case.Case;
+    }
+}
+
+TEST(CheatFormats, LinesThatActOnTheLineAfterThem) {
+    for (const char* Line : {"D0000000 0001", "D1000000 0001", "D2000000 0001", "D3000000 0001", "E0000000 0001",
+                             "E3000000 0001", "50000A02 0001"})
+        EXPECT_TRUE(IsActingLine(Line)) << Line;
+    for (const char* Line : {"D4000000 0001", "E4000000 0001", "51000000 0001", "80000000 0001", "C0000000 0001",
+                             "D0FF2CD1", "D00-17B-C49"})
+        EXPECT_FALSE(IsActingLine(Line)) << Line;
 }
 
 }  // namespace
