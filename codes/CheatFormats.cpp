@@ -1,6 +1,8 @@
 #include "codes/CheatFormats.h"
 
 #include <array>
+#include <map>
+#include <set>
 
 #include "codes/CheatParts.h"
 #include "core/Exception.h"
@@ -48,15 +50,49 @@ std::string RetroArchFile(const std::vector<TCode>& Whole) {
     return Out;
 }
 
+// A section name DuckStation reads as written: a backslash in it would make a group, and before
+// its rewrite a leading "*" was read as the code turned on and dropped. A name left empty would
+// name no code.
+std::string DuckStationName(const std::string& Name) {
+    const std::string Line = OneLineName(Name, "[]\\", "()/");
+    const size_t Begin = Line.find_first_not_of("* ");
+    if (Begin == std::string::npos) return "Code";
+    return Line.substr(Begin, Line.find_last_not_of(' ') + 1 - Begin);
+}
+
+// DuckStation keeps the last of two codes of one name: a repeat gets " (2)", " (3)"..., never
+// a name the file gives another code. Names are compared as DuckStation does, byte for byte.
+std::vector<std::string> DuckStationNames(const std::vector<TCode>& Codes) {
+    std::vector<std::string> Names;
+    for (const TCode& Code : Codes) Names.push_back(DuckStationName(Code.Name));
+    const std::set<std::string> Given(Names.begin(), Names.end());
+    std::set<std::string> Used;
+    std::map<std::string, size_t> NextNumber;
+    for (std::string& Name : Names) {
+        if (Used.insert(Name).second) continue;
+        for (size_t& Number = NextNumber.try_emplace(Name, 2).first->second;; ++Number) {
+            std::string Numbered = Name + " (" + std::to_string(Number) + ")";
+            if (Given.count(Numbered) == 0 && Used.insert(Numbered).second) {
+                Name = std::move(Numbered);
+                break;
+            }
+        }
+    }
+    return Names;
+}
+
 // DuckStation's sections and Text's paragraphs: a head line per code, then its lines.
 std::string SectionsFile(const std::vector<TCode>& Codes, TCheatFormat Format) {
+    std::vector<std::string> Names;
+    if (Format == TCheatFormat::DuckStation) Names = DuckStationNames(Codes);
     std::string Out;
-    for (const TCode& Code : Codes) {
+    for (size_t K = 0; K < Codes.size(); ++K) {
+        const TCode& Code = Codes[K];
         if (!Out.empty()) Out += '\n';
         if (Format == TCheatFormat::DuckStation) {
             // Appended piece by piece: g++ 12 at -O3 takes "[" + string&& for an overlapping copy.
             Out += '[';
-            Out += OneLineName(Code.Name, "[]", "()");
+            Out += Names[K];
             Out += "]\nType = Gameshark\nActivation = EndFrame\n";
         } else {
             Out += OneLineName(Code.Name, "", "");

@@ -271,4 +271,37 @@ TEST(CheatFormats, LinesThatActOnTheLineAfterThem) {
         EXPECT_FALSE(IsActingLine(Line)) << Line;
 }
 
+std::vector<std::string> DuckStationNamesOf(const std::vector<std::string>& Names) {
+    std::vector<TCode> Codes;
+    for (const std::string& Name : Names) Codes.push_back({Name, {"80000000 0001"}});
+    std::vector<std::string> Read;
+    for (const TCode& Code : ReadCheatFile(CheatFile(Codes, TCheatFormat::DuckStation), TCheatFormat::DuckStation))
+        Read.push_back(Code.Name);
+    return Read;
+}
+
+TEST(CheatFormats, DuckStationNamesAreOneCodeEach) {
+    using TNames = std::vector<std::string>;
+    const struct {
+        TNames Names;
+        TNames Written;
+    } Cases[] = {
+        {{"Lives", "Lives", "Lives"}, {"Lives", "Lives (2)", "Lives (3)"}},
+        {{"Lives", "Lives", "Lives (2)"}, {"Lives", "Lives (3)", "Lives (2)"}},
+        {{"Lives (2)", "Lives (2)", "Lives (2)"}, {"Lives (2)", "Lives (2) (2)", "Lives (2) (3)"}},
+        {{"lives", "Lives"}, {"lives", "Lives"}},
+        {{"[Boss]", "(Boss)"}, {"(Boss)", "(Boss) (2)"}},
+        {{"Line\nend", "Line end"}, {"Line end", "Line end (2)"}},
+        {{"Moon\\Jump", "Moon/Jump"}, {"Moon/Jump", "Moon/Jump (2)"}},
+        {{"*Lives", "** Ammo", "A*B*"}, {"Lives", "Ammo", "A*B*"}},
+        {{"*Lives", "Lives"}, {"Lives", "Lives (2)"}},
+        {{"*", "", " * "}, {"Code", "Code (2)", "Code (3)"}},
+    };
+    for (const auto& Case : Cases) EXPECT_EQ(DuckStationNamesOf(Case.Names), Case.Written) << Case.Names.front();
+    // RetroArch and text keep the names as they were.
+    const std::vector<TCode> Same = {{"*Moon\\Jump", {"80000000 0001"}}, {"*Moon\\Jump", {"80000002 0001"}}};
+    for (TCheatFormat Format : {TCheatFormat::RetroArch, TCheatFormat::Text})
+        EXPECT_EQ(ReadCheatFile(CheatFile(Same, Format), Format), Same) << CheatFormatName(Format);
+}
+
 }  // namespace
