@@ -109,9 +109,10 @@ std::string WhyNoGameBoyWord(std::string_view Word) {
     }
     if (Groups.size() > 3) return {};
     size_t Wrong = 0;
-    for (const std::string_view Group : Groups)
+    for (const std::string_view Group : Groups) {
         if (Group.size() < 2 || Group.size() > 4) return {};
-        else if (Group.size() != 3) ++Wrong;
+        Wrong += Group.size() != 3;
+    }
     if (Wrong > 1) return {};
     static const char* const Parts[] = {"the Game Genie code's part 1", "the Game Genie code's part 2",
                                         "the Game Genie code's part 3"};
@@ -166,11 +167,15 @@ private:
 
 std::string WhyNoCodeLine(std::string_view Line, TCodeGrammar Grammar) {
     if (IsNote(Line) || CodeLines(Line, Grammar)) return {};
-    // "Name: CODE" is looked at after its colon, as the reader splits it.
-    const size_t Colon = Line.rfind(':');
-    const std::string_view Code = Colon == std::string_view::npos ? Line : Line.substr(Colon + 1);
-    if (Colon != std::string_view::npos && (AsName(Line.substr(0, Colon)).empty() || CodeLines(Code, Grammar)))
-        return {};
+    // "Name: CODE" and "Name - CODE" are looked at after their separator, as the reader splits
+    // them; a dash with no blank before it is a Game Genie code's own.
+    std::string_view Code = Line;
+    for (const std::string_view Separator : {":", " - ", " \xE2\x80\x93", " \xE2\x80\x94"})
+        if (const size_t At = Line.rfind(Separator); At != std::string_view::npos) {
+            Code = Line.substr(At + Separator.size());
+            break;
+        }
+    if (Code.size() != Line.size() && CodeLines(Code, Grammar)) return {};
     const std::vector<std::string_view> Words = WordsOf(Code);
     if (Grammar == TCodeGrammar::GameBoy) return Words.size() == 1 ? WhyNoGameBoyWord(Words[0]) : "";
     return Words.size() == 1 || Words.size() == 2 ? WhyNoAddressValue(Words) : "";

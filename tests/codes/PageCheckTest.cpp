@@ -22,6 +22,10 @@ TEST(PageCheck, SaysWhyALineThatLooksLikeACodeIsNone) {
         {"80123456 063", PlayStation, "the value has 3 digits, not 4"},
         {"8O1A2B3C 0001", Nintendo64, "a stray 'O' in the address"},
         {"Jump: 801A2B3C 00l1", Saturn, "a stray 'l' in the value"},
+        {"Moon jump - 8O1A2B3C 0001", Nintendo64, "a stray 'O' in the address"},
+        {"Moon jump \xE2\x80\x93 8012345 0001", Saturn, "the address has 7 digits, not 8"},
+        {": 8012345 0063", Nintendo64, "the address has 7 digits, not 8"},
+        {"Moon jump - 00A-17B-E6", GameBoy, "the Game Genie code's part 3 has 2 digits, not 3"},
         {"8O1A2B3C 001", Nintendo64, "a stray 'O' in the address; the value has 3 digits, not 4"},
         {"801A2B3C00011", Nintendo64, "the code has 13 digits, not 12"},
         {"01FF4AC", GameBoy, "the GameShark code has 7 digits, not 8"},
@@ -42,6 +46,7 @@ TEST(PageCheck, SaysWhyALineThatLooksLikeACodeIsNone) {
         {"01214960000", Nintendo64, ""},
         {"12345678 points", Nintendo64, ""},
         {"NOTE: 8012345 0063", Nintendo64, ""},
+        {"Moon jump - 80160DAF B728", Nintendo64, ""},
     };
     for (const auto& Case : Cases)
         EXPECT_EQ(WhyNoCodeLine(Case.Line, Case.Grammar), Case.Why) << Case.Line;
