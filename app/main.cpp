@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/cli/CommandLineCheck.h"
 #include "app/cli/CommandLineExport.h"
 #include "app/cli/CommandLineSearch.h"
 #include "app/settings/StartOptions.h"
@@ -8,7 +9,7 @@
 #include "app/windows/StartRefusal.h"
 
 // Reads the command line before anything else, then runs the main window until it closes, or the
-// export or search the command line asks for, which need no display.
+// export, search or page check the command line asks for, which need no display.
 int main(int argc, char** argv) {
     if (const int Status = TakeStartOptions(argc, argv, ShowStartRefusalOnDesktop); Status >= 0) return Status;
     if (const TStartOptions* Export = CommandLineExport()) {
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     if (const TStartOptions* Search = CommandLineSearch()) {
         QCoreApplication App(argc, argv);
         return RunCommandLineSearch(*Search);
+    }
+    if (const TStartOptions* Check = CommandLineCheck()) {
+        QCoreApplication App(argc, argv);
+        return RunCommandLineCheck(*Check);
     }
 
     QApplication App(argc, argv);

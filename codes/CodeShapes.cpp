@@ -131,6 +131,10 @@ void TCodeShapes::ContinueCode() {
     Lines.insert(Lines.end(), std::make_move_iterator(FLines.begin()), std::make_move_iterator(FLines.end()));
 }
 
+void TCodeShapes::Unread(std::string_view Line) {
+    if (Unnamed) Unnamed->emplace_back(Line);
+}
+
 // A name cell and a cell of nothing but code lines; a row of one cell is read as lines are.
 void TCodeShapes::ReadRow(const TBlock& Row) {
     FFilled.clear();
@@ -140,7 +144,10 @@ void TCodeShapes::ReadRow(const TBlock& Row) {
     std::optional<std::string> Name;
     for (const TLines Cell : FFilled) {
         if (AllCode(Cell)) {
-            if (Name) AddCode(std::move(*Name));
+            if (Name)
+                AddCode(std::move(*Name));
+            else
+                Unread(JoinedWithSpaces(Cell));
             return;
         }
         const std::string_view Text = JoinedWithSpaces(Cell);
@@ -177,6 +184,8 @@ void TCodeShapes::ReadLines(TLines Lines, std::string_view Separators, bool Grou
                 AddCode(std::string(Name));
                 Continues = true;
                 Name = {};
+            } else {
+                Unread(Line);
             }
             continue;
         }
@@ -200,7 +209,9 @@ void TCodeShapes::ReadTerm(TLines Lines) {
     FTerm.reset();
     FTermHasCode = false;
     FLines.clear();
-    if (!IsNote(Text) && !AppendCodeLines(Text, FGrammar, FLines)) FTerm = std::string(AsName(Text));
+    if (IsNote(Text)) return;
+    if (AppendCodeLines(Text, FGrammar, FLines)) return Unread(Text);
+    FTerm = std::string(AsName(Text));
     // A term no definition follows names the block after it as a heading does.
     if (FTerm) FHeading = *FTerm;
 }
@@ -212,5 +223,7 @@ void TCodeShapes::ReadDefinition(TLines Lines) {
     } else if (FTerm && !FTerm->empty()) {
         AddCode(*FTerm);
         FTermHasCode = true;
+    } else {
+        Unread(JoinedWithSpaces(Lines));
     }
 }

@@ -18,6 +18,9 @@ public:
     explicit TCodeShapes(TCodeGrammar Grammar) : FGrammar(Grammar) {}
     void Read(const TBlock& Block) override;
     std::vector<TCode> Codes;
+    // When set, every code line no name takes (read, but in no code) is appended here, as the
+    // page writes it: a maker's check names them.
+    std::vector<std::string>* Unnamed = nullptr;
 
 private:
     using TLines = std::span<const std::string_view>;
@@ -29,6 +32,7 @@ private:
     bool NamedCode(std::string_view Line, std::string_view Separators, std::string_view& Name);
     void AddCode(std::string Name);
     void ContinueCode();
+    void Unread(std::string_view Line);
     std::string_view JoinedWithSpaces(TLines Lines);
 
     TCodeGrammar FGrammar;

@@ -52,8 +52,8 @@ TStartOptions Refused(const std::string& Program, const std::string& Why) {
 // The export and search options, as --help lists them.
 struct TExportOptions {
     QCommandLineOption Console{"console",
-                               "With --export or --search: the console whose codes are "
-                               "exported or searched: gb, n64, psx or sat.",
+                               "With --export, --search or --check-page: the console whose codes "
+                               "are exported, searched or checked: gb, n64, psx or sat.",
                                "console"};
     QCommandLineOption Format{"export",
                               "Exports the codes of the console's games as cheat files, one per "
@@ -78,6 +78,16 @@ struct TExportOptions {
                               "searched and none was found, 3 when none was found and the list "
                               "or a page could not be searched.",
                               "words"};
+    QCommandLineOption Check{"check-page",
+                             "Checks a code page before it is published (a file, or a URL fetched "
+                             "as the code pages are), without opening a window, and ends: prints "
+                             "each code read (code, name and lines joined by \" + \"), each line "
+                             "that looks like a code but is not read (not read, the line and "
+                             "why) and each name used twice (name twice and the name), separated "
+                             "by tabs. Exit status: 0 when codes were read and there is nothing "
+                             "to report, 1 when there is, 2 for a bad option, 3 when the page "
+                             "could not be read.",
+                             "file or url"};
 };
 
 // The console --console names, or why it names none.
@@ -109,12 +119,32 @@ std::string ReadSearch(const QCommandLineParser& Parser, const TExportOptions& O
     return {};
 }
 
+// Why the page check's options cannot be used, or empty; fills Result when they can.
+std::string ReadCheck(const QCommandLineParser& Parser, const TExportOptions& Options,
+                      TStartOptions& Result) {
+    for (const QCommandLineOption* Option : {&Options.Format, &Options.Search})
+        if (Parser.isSet(*Option))
+            return "--check-page and --" + Option->names()[0].toStdString() +
+                   " cannot be used together";
+    for (const QCommandLineOption* Option : {&Options.To, &Options.Game})
+        if (Parser.isSet(*Option))
+            return "--" + Option->names()[0].toStdString() + " needs --export";
+    if (std::string Why = ReadConsole(Parser, Options, "--check-page", Result); !Why.empty())
+        return Why;
+    if (Parser.value(Options.Check).isEmpty()) return "--check-page needs a file or a URL";
+    Result.Check = true;
+    Result.CheckPage = Parser.value(Options.Check).toStdString();
+    return {};
+}
+
 // Why the export options cannot be used together, or empty; fills Result when they can.
 std::string ReadExport(const QCommandLineParser& Parser, const TExportOptions& Options,
                        TStartOptions& Result) {
+    if (Parser.isSet(Options.Check)) return ReadCheck(Parser, Options, Result);
     if (Parser.isSet(Options.Search)) return ReadSearch(Parser, Options, Result);
     const bool Asked = Parser.isSet(Options.Format);
-    if (!Asked && Parser.isSet(Options.Console)) return "--console needs --export or --search";
+    if (!Asked && Parser.isSet(Options.Console))
+        return "--console needs --export, --search or --check-page";
     for (const QCommandLineOption* Option : {&Options.To, &Options.Game})
         if (!Asked && Parser.isSet(*Option))
             return "--" + Option->names()[0].toStdString() + " needs --export";
@@ -163,7 +193,8 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
     Parser.addOption(Offline);
     const TExportOptions Exports;
     for (const QCommandLineOption* Option :
-         {&Exports.Format, &Exports.Console, &Exports.To, &Exports.Game, &Exports.Search})
+         {&Exports.Format, &Exports.Console, &Exports.To, &Exports.Game, &Exports.Search,
+          &Exports.Check})
         Parser.addOption(*Option);
     for (const TServerSetting& S : Servers) {
         const bool List = S.Chosen == &TStartOptions::ListServer;
@@ -263,6 +294,10 @@ const TStartOptions* CommandLineExport() {
 
 const TStartOptions* CommandLineSearch() {
     return Export.Search ? &Export : nullptr;
+}
+
+const TStartOptions* CommandLineCheck() {
+    return Export.Check ? &Export : nullptr;
 }
 
 bool WorkOffline() {

@@ -28,6 +28,9 @@ struct TStartOptions {
     // --console C --search WORDS: the codes holding every word printed without windows.
     bool Search = false;
     std::string SearchWords;
+    // --console C --check-page FILE|URL: a page checked as its maker checks it, without windows.
+    bool Check = false;
+    std::string CheckPage;
 };
 
 // Reads Arguments (the program's name first, as main receives them) and, beneath them,
@@ -52,6 +55,9 @@ const TStartOptions* CommandLineExport();
 
 // The search the command line asks for; null when the windows are to open.
 const TStartOptions* CommandLineSearch();
+
+// The page check the command line asks for; null when the windows are to open.
+const TStartOptions* CommandLineCheck();
 
 // Whether this run was asked to work offline (--offline); false until TakeStartOptions says so.
 bool WorkOffline();
