@@ -125,7 +125,7 @@ std::string MergeRetroArchCheats(std::string_view Theirs, const std::vector<TCod
     std::set<std::string> Known;
     for (const TCheat& Cheat : File.Cheats) Known.insert(CodeOf(Cheat));
     Added = 0;
-    if (!Codes.empty()) {
+    if (!Codes.empty()) {  // CheatFile needs a code
         for (TCheat& Cheat : ReadCheatFile(CheatFile(Codes, TCheatFormat::RetroArch)).Cheats) {
             if (!Known.insert(CodeOf(Cheat)).second) continue;
             File.Cheats.push_back(std::move(Cheat));
@@ -145,6 +145,11 @@ TRetroArchInstall InstallRetroArchCheats(const std::string& CheatsFolder,
                                          const std::vector<std::string>& Targets,
                                          const std::vector<TCode>& Codes) {
     TRetroArchInstall Install;
+    if (Codes.empty()) {
+        // RetroArch refuses a cheat file of no codes; there is nothing to add to one either.
+        Install.Error = "no codes to write";
+        return Install;
+    }
     if (std::string Error = OwnFolderError(CheatsFolder); !Error.empty()) {
         Install.Error = std::move(Error);
         return Install;

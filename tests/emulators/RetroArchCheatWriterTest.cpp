@@ -75,7 +75,13 @@ TEST(RetroArchCheatWriter, AFolderThatWillNotDoIsNamedAndNothingIsWritten) {
     TRetroArchHome Home;
     const std::vector<std::string> Targets{"Mupen64Plus-Next/Game.cht", "Nintendo - Nintendo 64/Game.cht"};
 
-    TRetroArchInstall Install = InstallRetroArchCheats(Home.Path("cheats"), Targets, KOurs);
+    // No codes: RetroArch would refuse a file of none.
+    Home.MakeFolder("empty");
+    TRetroArchInstall Install = InstallRetroArchCheats(Home.Path("empty"), Targets, {});
+    EXPECT_EQ(Install.Error, "no codes to write");
+    EXPECT_FALSE(Home.Exists("empty/Mupen64Plus-Next"));
+
+    Install = InstallRetroArchCheats(Home.Path("cheats"), Targets, KOurs);
     EXPECT_EQ(Install.Error, Home.Path("cheats") + ": No such file or directory");
     EXPECT_FALSE(Home.Exists("cheats"));
 
