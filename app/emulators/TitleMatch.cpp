@@ -1,0 +1,121 @@
+#include "app/emulators/TitleMatch.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace {
+
+// Roman numerals up to here are read as numbers: sequels and parts go no higher in practice,
+// and a longer word of those letters ("mix", "civil") is a word.
+constexpr int KHighestRoman = 39;
+
+std::string RomanOf(int Number) {
+    static constexpr std::array<const char*, 4> KTens{"", "x", "xx", "xxx"};
+    static constexpr std::array<const char*, 10> KUnits{"", "i", "ii", "iii", "iv",
+                                                        "v", "vi", "vii", "viii", "ix"};
+    return std::string(KTens[static_cast<size_t>(Number / 10)]) + KUnits[static_cast<size_t>(Number % 10)];
+}
+
+std::string ArabicOf(const std::string& Word) {
+    for (int Number = 1; Number <= KHighestRoman; ++Number)
+        if (Word == RomanOf(Number)) return std::to_string(Number);
+    return Word;
+}
+
+bool IsAlnum(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || static_cast<unsigned char>(C) >= 0x80;
+}
+
+// Lower case, tags dropped, apostrophes joined ("Mario's" is "marios") and other punctuation a
+// break between words; a separator (" - ", ":") is kept as "|" to place a moved "The".
+std::string Simplified(std::string_view Title) {
+    std::string Out;
+    int Depth = 0;
+    for (char C : Title) {
+        if (C == '(' || C == '[') {
+            ++Depth;
+        } else if ((C == ')' || C == ']') && Depth > 0) {
+            --Depth;
+        } else if (Depth > 0 || C == '\'') {
+        } else if (C >= 'A' && C <= 'Z') {
+            Out += static_cast<char>(C - 'A' + 'a');
+        } else if (C == ':' || C == '-') {
+            Out += " | ";
+        } else if (C == ',') {
+            Out += " , ";
+        } else {
+            Out += IsAlnum(C) ? C : ' ';
+        }
+    }
+    return Out;
+}
+
+std::vector<std::string> Words(std::string_view Text) {
+    std::vector<std::string> Out;
+    size_t K = 0;
+    while (K < Text.size()) {
+        while (K < Text.size() && Text[K] == ' ') ++K;
+        const size_t Begin = K;
+        while (K < Text.size() && Text[K] != ' ') ++K;
+        if (K > Begin) Out.emplace_back(Text.substr(Begin, K - Begin));
+    }
+    return Out;
+}
+
+std::vector<std::string> TitleWords(std::string_view Title) {
+    const std::vector<std::string> Raw = Words(Simplified(Title));
+    std::vector<std::string> Out;
+    for (size_t K = 0; K < Raw.size(); ++K) {
+        const std::string& Word = Raw[K];
+        if (Word == "|" || Word == ",") continue;
+        // A leading "The", and one moved behind a comma to the end of the title or of its part.
+        const bool First = Out.empty();
+        const bool Moved = Word == "the" && K > 0 && Raw[K - 1] == "," &&
+                           (K + 1 == Raw.size() || Raw[K + 1] == "|");
+        if (Word == "the" && (First || Moved)) continue;
+        Out.push_back(ArabicOf(Word));
+    }
+    return Out;
+}
+
+std::string Joined(const std::vector<std::string>& Words) {
+    std::string Out;
+    for (const std::string& Word : Words) Out += (Out.empty() ? "" : " ") + Word;
+    return Out;
+}
+
+}  // namespace
+
+std::string NormalTitle(std::string_view Title) { return Joined(TitleWords(Title)); }
+
+bool SameTitle(std::string_view A, std::string_view B) {
+    const std::string Left = NormalTitle(A);
+    return !Left.empty() && Left == NormalTitle(B);
+}
+
+std::vector<size_t> NearestTitles(std::string_view Title, const std::vector<std::string>& Titles,
+                                  size_t Most) {
+    const std::vector<std::string> Own = TitleWords(Title);
+    const std::set<std::string> Mine(Own.begin(), Own.end());
+    // Dice's coefficient of the two word sets, as a fraction kept in integers.
+    struct TScore {
+        size_t Index;
+        size_t Shared;
+        size_t Total;
+    };
+    std::vector<TScore> Scores;
+    for (size_t K = 0; K < Titles.size(); ++K) {
+        const std::vector<std::string> Theirs = TitleWords(Titles[K]);
+        const std::set<std::string> Other(Theirs.begin(), Theirs.end());
+        size_t Shared = 0;
+        for (const std::string& Word : Other) Shared += Mine.count(Word);
+        if (Shared > 0) Scores.push_back({K, Shared, Mine.size() + Other.size()});
+    }
+    std::stable_sort(Scores.begin(), Scores.end(), [](const TScore& A, const TScore& B) {
+        return A.Shared * B.Total > B.Shared * A.Total;
+    });
+    std::vector<size_t> Out;
+    for (size_t K = 0; K < Scores.size() && K < Most; ++K) Out.push_back(Scores[K].Index);
+    return Out;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Whether a club game and a player's content are the same title, named as each names it: letter
+// case, punctuation, tags in brackets (regions, revisions, languages), a leading or trailing
+// "The" and Roman against Arabic numerals make no difference.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The title's words as compared, one space between: "Final Fantasy VII (USA) (Disc 1)" is
+// "final fantasy 7"; "Legend of Zelda, The - Ocarina of Time" is "legend of zelda ocarina of time".
+std::string NormalTitle(std::string_view Title);
+
+bool SameTitle(std::string_view A, std::string_view B);
+
+// The indexes of at most Most of Titles nearest to Title by the words they share, nearest first;
+// titles sharing no word are left out.
+std::vector<size_t> NearestTitles(std::string_view Title, const std::vector<std::string>& Titles,
+                                  size_t Most);
