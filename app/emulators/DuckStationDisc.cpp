@@ -143,7 +143,7 @@ TDiscSerial SerialFrom(const std::string& Path, TSectorReader Reader, bool Raw) 
     const std::optional<std::string> Text = ReadFile(Reader, *Cnf, Error);
     if (!Text) return Failure(Path, Error);
     std::string Serial = SerialFromSystemCnf(*Text);
-    if (Serial.empty()) return Failure(Path, "its SYSTEM.CNF names no boot file");
+    if (Serial.empty()) return Failure(Path, "its SYSTEM.CNF names no boot file that carries the disc's serial; name the serial");
     return {std::move(Serial), {}};
 }
 
@@ -186,7 +186,12 @@ std::string SerialFromSystemCnf(std::string_view SystemCnf) {
             else if (std::isalnum(U)) Serial += static_cast<char>(std::toupper(U));
             else return {};  // no serial has any other character: a name of ours could carry it into a path
         }
-        return Serial.size() <= 32 ? Serial : std::string();
+        // Letters, a dash, digits: a disc that boots PSX.EXE names no serial at all.
+        const size_t Dash = Serial.find('-');
+        const bool Shaped = Dash != std::string::npos && Dash > 0 && Dash + 1 < Serial.size() && Serial.size() <= 32 &&
+                            std::all_of(Serial.begin(), Serial.begin() + static_cast<std::ptrdiff_t>(Dash), [](unsigned char C) { return std::isalpha(C); }) &&
+                            std::all_of(Serial.begin() + static_cast<std::ptrdiff_t>(Dash) + 1, Serial.end(), [](unsigned char C) { return std::isdigit(C); });
+        return Shaped ? Serial : std::string();
     }
     return {};
 }

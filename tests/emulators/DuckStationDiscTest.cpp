@@ -112,6 +112,9 @@ TEST(DuckStationSerial, ReadsTheBootLine) {
         {"TCB = 4\n", ""},
         {"BOOT = cdrom:\\SLUS*005;1", ""},
         {"BOOT = cdrom:\\SLUS_005.94 ;1", "SLUS-00594"},
+        {"BOOT = cdrom:\\PSX.EXE;1", ""},
+        {"BOOT = cdrom:\\SLUS_;1", ""},
+        {"BOOT = cdrom:\\_00594;1", ""},
     };
     for (const auto& Case : Cases) EXPECT_EQ(SerialFromSystemCnf(Case.SystemCnf), Case.Serial) << Case.SystemCnf;
 }
