@@ -173,7 +173,12 @@ TFd SubFolder(int Home, const std::string& Name, std::string& Error, const std::
         return {};
     }
     TFd Folder = OpenFolder(Home, Name);
-    if (!Folder.Valid()) Error = Path + ": " + SystemReason(errno);
+    struct stat Info {};
+    if (!Folder.Valid() || ::fstat(Folder.Get(), &Info) != 0) {
+        Error = Path + ": " + SystemReason(errno);
+        return {};
+    }
+    if (Error = OwnerRefusal(Path, Info.st_uid); !Error.empty()) return {};
     return Folder;
 }
 

@@ -115,6 +115,14 @@ TEST_F(DuckStationInstall, WritesNothingWhereItMayNot) {
         ASSERT_EQ(::chown(Theirs.c_str(), 4242, static_cast<gid_t>(-1)), 0);
         EXPECT_NE(InstallDuckStationCheats(Theirs, "SLUS-00594", OurCodes, true).Error.find("not yours"), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(Theirs + "/cheats"));
+
+        // Our own home whose cheats folder is another user's.
+        const std::string Mixed = FHome + "/mixed";
+        std::filesystem::create_directories(Mixed + "/cheats");
+        ASSERT_EQ(::chown((Mixed + "/cheats").c_str(), 4242, static_cast<gid_t>(-1)), 0);
+        EXPECT_NE(InstallDuckStationCheats(Mixed, "SLUS-00594", OurCodes, true).Error.find("cheats: the folder is not yours"),
+                  std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_empty(Mixed + "/cheats"));
     }
 }
 
