@@ -1,0 +1,30 @@
+#pragma once
+// DuckStation's data folder, where it looks for cheats/ and gamesettings/, and the disc images
+// of the game folders its settings.ini names.
+#include <string>
+#include <vector>
+
+struct TDuckStationHome {
+    std::string Folder;  // empty when Error says why none could be taken
+    std::string Error;
+};
+
+// The folder --duckstation-dir names (Named), else the first of $XDG_DATA_HOME/duckstation,
+// HOME/.local/share/duckstation and the Flatpak's HOME/.var/app/org.duckstation.DuckStation/data/duckstation
+// that is a folder. The folder taken must be the player's own.
+TDuckStationHome FindDuckStationHome(const std::string& Named, const std::string& XdgDataHome,
+                                     const std::string& Home);
+
+// Why Folder cannot take our files (missing, not a folder, not the player's own), empty when it can.
+std::string FolderRefusal(const std::string& Folder);
+// Why Folder, owned by Owner, is not the player's own; empty when it is.
+std::string OwnerRefusal(const std::string& Folder, unsigned Owner);
+
+struct TDiscImage {
+    std::string Path;
+    bool Readable = false;  // .chd and .pbp are listed but cannot be read here
+};
+
+// The disc images of settings.ini's [GameList] Paths (the folder's own files) and RecursivePaths
+// (every folder below too), each folder as one "Paths = DIR" line; sorted by path.
+std::vector<TDiscImage> DuckStationDiscs(const std::string& Folder);
