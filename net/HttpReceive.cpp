@@ -275,7 +275,10 @@ void THttpCli::ProcessStatusLine() {
 // which RFC 9112 section 5.2 has a client read as one space).
 void THttpCli::TakeFieldLine() {
     if (FLastLine.find_first_of(Blanks) == 0) {
-        if (!FPendingField.empty()) FPendingField += " " + TrimBlanks(FLastLine);
+        if (!FPendingField.empty()) {
+            FPendingField += ' ';
+            FPendingField += TrimBlanks(FLastLine);
+        }
         return;
     }
     if (const std::string Fault = ActOnField(std::exchange(FPendingField, FLastLine));
