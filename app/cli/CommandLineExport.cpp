@@ -1,10 +1,7 @@
 #include "app/cli/CommandLineExport.h"
 
-#include <QStringList>
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <system_error>
 
 #include "app/cli/ConsoleDownloads.h"
@@ -16,33 +13,6 @@
 #include "text/TerminalText.h"
 
 namespace {
-
-// The list's rows by name, and the pages asked for: every game's, or those of Wanted (letter
-// case ignored, each game once however often it is named), a name not in the list counted as a
-// failure. Names are matched whole, however long.
-std::vector<TPageToSave> PagesAsked(TDocumentDownloads& Downloads, const TConsole& Console,
-                                    const std::vector<std::string>& Wanted,
-                                    std::vector<std::string>& Failed) {
-    QStringList Names;
-    std::vector<TPageToSave> Pages = FetchListPages(Downloads, Console, Names);
-    if (Wanted.empty()) return Pages;
-    std::set<size_t> Chosen;
-    for (const std::string& Name : Wanted) {
-        const QString Asked = QString::fromStdString(Name);
-        const auto Known = [&](const QString& Row) {
-            return Row.compare(Asked, Qt::CaseInsensitive) == 0;
-        };
-        if (!std::any_of(Names.begin(), Names.end(), Known)) {
-            Failed.push_back(Name + " (no such game in the list)");
-            continue;
-        }
-        for (size_t I = 0; I < Pages.size(); ++I)
-            if (Known(QString::fromStdString(Pages[I].Name))) Chosen.insert(I);
-    }
-    std::vector<TPageToSave> Asked;
-    for (const size_t I : Chosen) Asked.push_back(Pages[I]);
-    return Asked;
-}
 
 // Makes the folder, parents and all, as a script expects of --to; raises naming it and why it
 // cannot be made. A link to nothing is named as one: the system would only say "File exists".

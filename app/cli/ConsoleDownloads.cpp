@@ -1,7 +1,9 @@
 #include "app/cli/ConsoleDownloads.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <unordered_set>
 
 #include "app/documents/DownloadFailure.h"
@@ -87,4 +89,28 @@ int EndCancelled(const std::string& What, int Otherwise) {
     const int Signal = TerminationSignal();
     SayOnStandardError(What + " cancelled: " + (Signal ? strsignal(Signal) : "ended"));
     return Signal ? 128 + Signal : Otherwise;
+}
+
+std::vector<TPageToSave> PagesAsked(TDocumentDownloads& Downloads, const TConsole& Console,
+                                    const std::vector<std::string>& Wanted,
+                                    std::vector<std::string>& Failed) {
+    QStringList Names;
+    std::vector<TPageToSave> Pages = FetchListPages(Downloads, Console, Names);
+    if (Wanted.empty()) return Pages;
+    std::set<size_t> Chosen;
+    for (const std::string& Name : Wanted) {
+        const QString Asked = QString::fromStdString(Name);
+        const auto Known = [&](const QString& Row) {
+            return Row.compare(Asked, Qt::CaseInsensitive) == 0;
+        };
+        if (!std::any_of(Names.begin(), Names.end(), Known)) {
+            Failed.push_back(Name + " (no such game in the list)");
+            continue;
+        }
+        for (size_t I = 0; I < Pages.size(); ++I)
+            if (Known(QString::fromStdString(Pages[I].Name))) Chosen.insert(I);
+    }
+    std::vector<TPageToSave> Asked;
+    for (const size_t I : Chosen) Asked.push_back(Pages[I]);
+    return Asked;
 }

@@ -30,6 +30,13 @@ struct TConsoleDownloads {
 std::vector<TPageToSave> FetchListPages(TDocumentDownloads& Downloads, const TConsole& Console,
                                         QStringList& Names);
 
+// The list's pages asked for: every game's, or those of Wanted (letter case ignored, each game
+// once however often it is named, names matched whole however long), a name not in the list
+// added to Failed as "NAME (no such game in the list)".
+std::vector<TPageToSave> PagesAsked(TDocumentDownloads& Downloads, const TConsole& Console,
+                                    const std::vector<std::string>& Wanted,
+                                    std::vector<std::string>& Failed);
+
 // The failures of a run over Pages as a terminal is told them: a page that could not be got
 // ("Racer (Not Found)") names its game, the club site with its port and what to do, as the
 // windows' box of a page does; a failure of the run's own ("Cannot write ..."), or offline, stays

@@ -78,6 +78,18 @@ std::string CodeOf(const TCheat& Cheat) {
     return {};
 }
 
+// Sets the cheat's enable key to true; whether it was not already.
+bool TurnOn(TCheat& Cheat) {
+    for (TConfigLine& Line : Cheat) {
+        if (Line.Key != "enable") continue;
+        if (Line.Value == "true") return false;
+        Line.Value = "true";
+        return true;
+    }
+    Cheat.push_back({"enable", "true", false});
+    return true;
+}
+
 std::string LineText(const std::string& Key, const TConfigLine& Line) {
     return Key + " = " + (Line.Quoted ? "\"" + Line.Value + "\"" : Line.Value) + "\n";
 }
@@ -120,18 +132,23 @@ std::string WritePlanned(const TPlanned& Plan) {
 }  // namespace
 
 std::string MergeRetroArchCheats(std::string_view Theirs, const std::vector<TCode>& Codes,
-                                 size_t& Added) {
+                                 size_t& Added, bool Enable) {
     TCheatFile File = ReadCheatFile(Theirs);
     std::set<std::string> Known;
     for (const TCheat& Cheat : File.Cheats) Known.insert(CodeOf(Cheat));
     Added = 0;
+    std::set<std::string> Ours;
     if (!Codes.empty()) {  // CheatFile needs a code
         for (TCheat& Cheat : ReadCheatFile(CheatFile(Codes, TCheatFormat::RetroArch)).Cheats) {
+            Ours.insert(CodeOf(Cheat));
             if (!Known.insert(CodeOf(Cheat)).second) continue;
             File.Cheats.push_back(std::move(Cheat));
             ++Added;
         }
     }
+    if (Enable)
+        for (TCheat& Cheat : File.Cheats)
+            if (Ours.count(CodeOf(Cheat))) Added += TurnOn(Cheat);
     std::string Out = "cheats = " + std::to_string(File.Cheats.size()) + "\n";
     for (const TConfigLine& Line : File.Others) Out += LineText(Line.Key, Line);
     for (size_t K = 0; K < File.Cheats.size(); ++K) {
@@ -143,7 +160,7 @@ std::string MergeRetroArchCheats(std::string_view Theirs, const std::vector<TCod
 
 TRetroArchInstall InstallRetroArchCheats(const std::string& CheatsFolder,
                                          const std::vector<std::string>& Targets,
-                                         const std::vector<TCode>& Codes) {
+                                         const std::vector<TCode>& Codes, bool Enable) {
     TRetroArchInstall Install;
     if (Codes.empty()) {
         // RetroArch refuses a cheat file of no codes; there is nothing to add to one either.
@@ -178,7 +195,7 @@ TRetroArchInstall InstallRetroArchCheats(const std::string& CheatsFolder,
             Plan.Old = std::move(Read.Bytes);
         }
         size_t Added = 0;
-        Plan.New = MergeRetroArchCheats(Plan.Old, Codes, Added);
+        Plan.New = MergeRetroArchCheats(Plan.Old, Codes, Added, Enable);
         if (Plan.HadFile && Added == 0) {
             Install.Unchanged.push_back(Path);
             continue;

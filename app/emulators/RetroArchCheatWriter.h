@@ -9,9 +9,10 @@
 #include "codes/Code.h"
 
 // The file Theirs with Codes added where no code of it has the same lines, renumbered from 0.
-// Added counts the codes added.
+// Added counts the codes added, and with Enable also those of Theirs it turned on: with Enable,
+// every cheat holding one of Codes is turned on (cheatN_enable = true).
 std::string MergeRetroArchCheats(std::string_view Theirs, const std::vector<TCode>& Codes,
-                                 size_t& Added);
+                                 size_t& Added, bool Enable = false);
 
 struct TRetroArchInstall {
     std::vector<std::string> Written;    // the files written, with their folders
@@ -24,4 +25,4 @@ struct TRetroArchInstall {
 // named before anything is written.
 TRetroArchInstall InstallRetroArchCheats(const std::string& CheatsFolder,
                                          const std::vector<std::string>& Targets,
-                                         const std::vector<TCode>& Codes);
+                                         const std::vector<TCode>& Codes, bool Enable = false);

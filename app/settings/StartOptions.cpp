@@ -52,8 +52,9 @@ TStartOptions Refused(const std::string& Program, const std::string& Why) {
 // The export and search options, as --help lists them.
 struct TExportOptions {
     QCommandLineOption Console{"console",
-                               "With --export, --search or --check-page: the console whose codes "
-                               "are exported, searched or checked: gb, n64, psx or sat.",
+                               "With --export, --install, --search or --check-page: the console "
+                               "whose codes are exported, sent, searched or checked: gb, n64, psx "
+                               "or sat.",
                                "console"};
     QCommandLineOption Format{"export",
                               "Exports the codes of the console's games as cheat files, one per "
@@ -66,9 +67,49 @@ struct TExportOptions {
                           "is not there yet.",
                           "folder"};
     QCommandLineOption Game{"game",
-                            "With --export: only the game of this name in the list (letter case "
-                            "ignored); may be given several times.",
+                            "With --export or --install: only the game of this name in the list "
+                            "(letter case ignored); may be given several times.",
                             "name"};
+    QCommandLineOption Install{
+        "install",
+        "Sends the codes of the console's games to an emulator, without opening a window, and "
+        "ends: retroarch (a cheat file for each of the player's content files of the game, in "
+        "the cheats folder of the core that runs it, and in the system's folder for Load Cheat "
+        "File) or duckstation (Playstation only: cheats/SERIAL.cht for the serial of the game's "
+        "disc). The player's own codes are kept, the file as it was beside it as .bak. Prints "
+        "each file written and each game left out, and why. Exit status: 0 when every page was "
+        "read and every game named with --game was sent, 1 otherwise.",
+        "emulator"};
+    QCommandLineOption Content{"content",
+                               "With --install retroarch and one --game: the content file (as "
+                               "RetroArch runs it) the game's codes go with, in place of the "
+                               "playlists' matches.",
+                               "file"};
+    QCommandLineOption Disc{"disc",
+                            "With --install duckstation and one --game: the disc image (.iso, "
+                            ".bin, .img or .cue) whose serial the game's codes go with, in "
+                            "place of the game folders' matches.",
+                            "file"};
+    QCommandLineOption Enable{"enable",
+                              "With --install: turns the codes on (DuckStation: EnableCheats and "
+                              "an Enable line per code in gamesettings/SERIAL.ini; RetroArch: "
+                              "each code's enable key)."};
+    QCommandLineOption RetroArchConfig{"retroarch-config",
+                                       "With --install retroarch: RetroArch's configuration "
+                                       "file. Default: retroarch.cfg in $XDG_CONFIG_HOME/"
+                                       "retroarch, ~/.config/retroarch or the Flatpak's "
+                                       "~/.var/app/org.libretro.RetroArch/config/retroarch.",
+                                       "file"};
+    QCommandLineOption RetroArchDir{"retroarch-dir",
+                                    "With --install retroarch: the folder of RetroArch's own "
+                                    "program, which a portable configuration's \":\" stands for.",
+                                    "folder"};
+    QCommandLineOption DuckStationDir{"duckstation-dir",
+                                      "With --install duckstation: DuckStation's data folder. "
+                                      "Default: $XDG_DATA_HOME/duckstation, ~/.local/share/"
+                                      "duckstation or the Flatpak's ~/.var/app/"
+                                      "org.duckstation.DuckStation/data/duckstation.",
+                                      "folder"};
     QCommandLineOption Search{"search",
                               "Prints every code of the console's games that holds each of the "
                               "words (in its game's name, its name or its lines; letter case "
@@ -89,6 +130,12 @@ struct TExportOptions {
                              "could not be read.",
                              "file or url"};
 };
+
+// Why --to or --game cannot be used without what they go with.
+std::string Unasked(const QCommandLineOption& Option) {
+    const std::string Name = Option.names()[0].toStdString();
+    return "--" + Name + (Name == "game" ? " needs --export or --install" : " needs --export");
+}
 
 // The console --console names, or why it names none.
 std::string ReadConsole(const QCommandLineParser& Parser, const TExportOptions& Options,
@@ -111,7 +158,7 @@ std::string ReadSearch(const QCommandLineParser& Parser, const TExportOptions& O
     if (Parser.isSet(Options.Format)) return "--search and --export cannot be used together";
     for (const QCommandLineOption* Option : {&Options.To, &Options.Game})
         if (Parser.isSet(*Option))
-            return "--" + Option->names()[0].toStdString() + " needs --export";
+            return Unasked(*Option);
     if (std::string Why = ReadConsole(Parser, Options, "--search", Result); !Why.empty())
         return Why;
     Result.Search = true;
@@ -128,7 +175,7 @@ std::string ReadCheck(const QCommandLineParser& Parser, const TExportOptions& Op
                    " cannot be used together";
     for (const QCommandLineOption* Option : {&Options.To, &Options.Game})
         if (Parser.isSet(*Option))
-            return "--" + Option->names()[0].toStdString() + " needs --export";
+            return Unasked(*Option);
     if (std::string Why = ReadConsole(Parser, Options, "--check-page", Result); !Why.empty())
         return Why;
     if (Parser.value(Options.Check).isEmpty()) return "--check-page needs a file or a URL";
@@ -137,17 +184,73 @@ std::string ReadCheck(const QCommandLineParser& Parser, const TExportOptions& Op
     return {};
 }
 
+// The options that only --install takes.
+std::vector<const QCommandLineOption*> InstallOnly(const TExportOptions& Options) {
+    return {&Options.Content, &Options.Disc, &Options.Enable, &Options.RetroArchConfig,
+            &Options.RetroArchDir, &Options.DuckStationDir};
+}
+
+std::string Named(const QCommandLineOption& Option) {
+    return "--" + Option.names()[0].toStdString();
+}
+
+// Why the options of a sending to an emulator cannot be used, or empty; fills Result when they can.
+std::string ReadInstall(const QCommandLineParser& Parser, const TExportOptions& Options,
+                        TStartOptions& Result) {
+    for (const QCommandLineOption* Option : {&Options.Format, &Options.Search, &Options.Check})
+        if (Parser.isSet(*Option))
+            return "--install and " + Named(*Option) + " cannot be used together";
+    if (Parser.isSet(Options.To)) return "--to needs --export";
+    if (std::string Why = ReadConsole(Parser, Options, "--install", Result); !Why.empty())
+        return Why;
+    const std::string Emulator = Parser.value(Options.Install).toLower().toStdString();
+    const std::optional<TCheatFormat> Format = CheatFormatNamed(Emulator);
+    if (!Format || *Format == TCheatFormat::Text)
+        return "--install: " + Shown(Parser.value(Options.Install)) +
+               " is no emulator (retroarch or duckstation)";
+    if (!CheatFormatFits(*Format, static_cast<TCodeGrammar>(Result.ConsoleIndex)))
+        return "--install " + Emulator + " runs no games of the " +
+               Consoles[Result.ConsoleIndex].Name;
+    const bool RetroArch = *Format == TCheatFormat::RetroArch;
+    // Each place belongs to one emulator: named for the other, it was meant for something else.
+    for (const QCommandLineOption* Option :
+         {&Options.Disc, &Options.DuckStationDir, &Options.Content, &Options.RetroArchConfig,
+          &Options.RetroArchDir}) {
+        const bool Theirs = Option == &Options.Disc || Option == &Options.DuckStationDir;
+        if (Parser.isSet(*Option) && Theirs == RetroArch)
+            return Named(*Option) + " needs --install " + (Theirs ? "duckstation" : "retroarch");
+    }
+    for (const QCommandLineOption* Option : InstallOnly(Options))
+        if (Option != &Options.Enable && Parser.isSet(*Option) && Parser.value(*Option).isEmpty())
+            return Named(*Option) + " needs a " + Option->valueName().toStdString();
+    for (const QString& Game : Parser.values(Options.Game)) Result.Games.push_back(Game.toStdString());
+    const QCommandLineOption& Content = RetroArch ? Options.Content : Options.Disc;
+    if (Parser.isSet(Content) && Result.Games.size() != 1)
+        return Named(Content) + " needs one --game: the game whose codes go with it";
+    Result.Install = true;
+    Result.Format = *Format;
+    Result.Content = Parser.value(Content).toStdString();
+    Result.Enable = Parser.isSet(Options.Enable);
+    Result.RetroArchConfig = Parser.value(Options.RetroArchConfig).toStdString();
+    Result.RetroArchDir = Parser.value(Options.RetroArchDir).toStdString();
+    Result.DuckStationDir = Parser.value(Options.DuckStationDir).toStdString();
+    return {};
+}
+
 // Why the export options cannot be used together, or empty; fills Result when they can.
 std::string ReadExport(const QCommandLineParser& Parser, const TExportOptions& Options,
                        TStartOptions& Result) {
+    if (Parser.isSet(Options.Install)) return ReadInstall(Parser, Options, Result);
+    for (const QCommandLineOption* Option : InstallOnly(Options))
+        if (Parser.isSet(*Option)) return Named(*Option) + " needs --install";
     if (Parser.isSet(Options.Check)) return ReadCheck(Parser, Options, Result);
     if (Parser.isSet(Options.Search)) return ReadSearch(Parser, Options, Result);
     const bool Asked = Parser.isSet(Options.Format);
     if (!Asked && Parser.isSet(Options.Console))
-        return "--console needs --export, --search or --check-page";
+        return "--console needs --export, --install, --search or --check-page";
     for (const QCommandLineOption* Option : {&Options.To, &Options.Game})
         if (!Asked && Parser.isSet(*Option))
-            return "--" + Option->names()[0].toStdString() + " needs --export";
+            return Unasked(*Option);
     if (!Asked) return {};
     if (std::string Why = ReadConsole(Parser, Options, "--export", Result); !Why.empty())
         return Why;
@@ -193,8 +296,9 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
     Parser.addOption(Offline);
     const TExportOptions Exports;
     for (const QCommandLineOption* Option :
-         {&Exports.Format, &Exports.Console, &Exports.To, &Exports.Game, &Exports.Search,
-          &Exports.Check})
+         {&Exports.Format, &Exports.Console, &Exports.To, &Exports.Game, &Exports.Install,
+          &Exports.Content, &Exports.Disc, &Exports.Enable, &Exports.RetroArchConfig,
+          &Exports.RetroArchDir, &Exports.DuckStationDir, &Exports.Search, &Exports.Check})
         Parser.addOption(*Option);
     for (const TServerSetting& S : Servers) {
         const bool List = S.Chosen == &TStartOptions::ListServer;
@@ -256,14 +360,18 @@ TStartOptions ReadStartOptions(const QStringList& Arguments,
 
 namespace {
 
-// The --to folder as the bytes it was given in: a name that is not UTF-8 would come out of a
-// QString under another name. Read again from the arguments taken byte for byte (Latin-1), where
-// every option stands where it stood.
-std::string ExportFolderBytes(int argc, char** argv) {
+// The files and folders named as the bytes they were given in: a name that is not UTF-8 would
+// come out of a QString under another name. Read again from the arguments taken byte for byte
+// (Latin-1), where every option stands where it stood.
+void TakePathBytes(int argc, char** argv, TStartOptions& Options) {
     QStringList Bytes;
     for (int I = 0; I < argc; ++I) Bytes << QString::fromLatin1(argv[I]);
-    const TStartOptions Options = ReadStartOptions(Bytes, QProcessEnvironment::systemEnvironment());
-    return QString::fromStdString(Options.ExportTo).toLatin1().toStdString();
+    const TStartOptions Raw = ReadStartOptions(Bytes, QProcessEnvironment::systemEnvironment());
+    for (std::string TStartOptions::*Path :
+         {&TStartOptions::ExportTo, &TStartOptions::Content, &TStartOptions::RetroArchConfig,
+          &TStartOptions::RetroArchDir, &TStartOptions::DuckStationDir})
+        if (!(Raw.*Path).empty())
+            Options.*Path = QString::fromStdString(Raw.*Path).toLatin1().toStdString();
 }
 
 }  // namespace
@@ -272,10 +380,7 @@ int TakeStartOptions(int argc, char** argv, TRefusedEvent OnRefusedByEnvironment
     QStringList Arguments;
     for (int I = 0; I < argc; ++I) Arguments << QString::fromLocal8Bit(argv[I]);
     TStartOptions Options = ReadStartOptions(Arguments, QProcessEnvironment::systemEnvironment());
-    if (Options.Export) {
-        if (std::string Folder = ExportFolderBytes(argc, argv); !Folder.empty())
-            Options.ExportTo = std::move(Folder);
-    }
+    if (Options.Export || Options.Install) TakePathBytes(argc, argv, Options);
     std::fputs(Options.Output.c_str(), stdout);
     std::fputs(Options.Error.c_str(), stderr);
     // A value typed on the command line was typed in a terminal, which shows the line.
@@ -290,6 +395,10 @@ int TakeStartOptions(int argc, char** argv, TRefusedEvent OnRefusedByEnvironment
 
 const TStartOptions* CommandLineExport() {
     return Export.Export ? &Export : nullptr;
+}
+
+const TStartOptions* CommandLineInstall() {
+    return Export.Install ? &Export : nullptr;
 }
 
 const TStartOptions* CommandLineSearch() {

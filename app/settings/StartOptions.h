@@ -25,6 +25,14 @@ struct TStartOptions {
     TCheatFormat Format = TCheatFormat::Text;
     std::string ExportTo;
     std::vector<std::string> Games;         // by their names in the list; none means every game
+    // --console C --install retroarch|duckstation [--game NAME]... [--content FILE | --disc FILE]
+    // [--enable]: codes written where the emulator (Format) looks for them, without windows.
+    bool Install = false;
+    std::string Content;          // the player's content file (RetroArch) or disc image (DuckStation)
+    bool Enable = false;          // turn the codes on
+    std::string RetroArchConfig;  // where the emulators are, when not where they keep them
+    std::string RetroArchDir;
+    std::string DuckStationDir;
     // --console C --search WORDS: the codes holding every word printed without windows.
     bool Search = false;
     std::string SearchWords;
@@ -52,6 +60,9 @@ int TakeStartOptions(int argc, char** argv, TRefusedEvent OnRefusedByEnvironment
 
 // The export the command line asks for; null when the windows are to open.
 const TStartOptions* CommandLineExport();
+
+// The sending of codes to an emulator the command line asks for; null when the windows are to open.
+const TStartOptions* CommandLineInstall();
 
 // The search the command line asks for; null when the windows are to open.
 const TStartOptions* CommandLineSearch();

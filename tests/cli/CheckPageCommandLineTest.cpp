@@ -112,7 +112,7 @@ TEST_F(CheckPage, ABadOptionEndsWithTwo) {
         {{"--console", "n64", "--check-page", SamplePage, "--export", "text"},
          "--check-page and --export cannot be used together"},
         {{"--console", "n64", "--check-page", SamplePage, "--game", "Racer"},
-         "--game needs --export"},
+         "--game needs --export or --install"},
     };
     for (const auto& Case : Cases) {
         const TRun Refused = Run(Case.Arguments);

@@ -79,7 +79,7 @@ TEST_F(CommandLineSearch, ABadOptionEndsWithStatusTwo) {
         {{"--console", "wii", "--search", "lives"}, "is no console"},
         {{"--console", "n64", "--search", "lives", "--export", "text"}, "cannot be used together"},
         {{"--console", "n64", "--search", "lives", "--to", "/tmp"}, "--to needs --export"},
-        {{"--console", "n64", "--game", "Racer", "--search", "lives"}, "--game needs --export"},
+        {{"--console", "n64", "--game", "Racer", "--search", "lives"}, "--game needs --export or --install"},
     };
     for (const TCase& Case : Cases) {
         const TRun Refused = Run(Case.Arguments);

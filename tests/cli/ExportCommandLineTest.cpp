@@ -152,7 +152,7 @@ TEST_F(ExportCommandLine, ABadCommandLineEndsWithTwoAndWritesNothing) {
         {{"--console", "psx", "--export", "text"}, "--to"},
         {{"--export", "text", "--to", To}, "--console"},
         {{"--game", "Racer"}, "--game"},
-        {{"--console", "gb"}, "--console needs --export, --search or --check-page"},
+        {{"--console", "gb"}, "--console needs --export, --install, --search or --check-page"},
         // What was typed is quoted with its controls escaped.
         {{"--\x1b]0;x\x07"}, "Unknown option '\\x1b]0;x\\x07'"},
         {{"\xc2\x9b" "2J"}, "unexpected argument \"\\u009b2J\""},
