@@ -210,7 +210,7 @@ TDiscSerial ReadDiscSerial(const std::string& Path) {
     const std::string Ext = Extension(Path);
     if (Ext == ".chd" || Ext == ".pbp")
         return Failure(Path, "a " + Ext.substr(1) + " image cannot be read here; convert it to .bin/.cue "
-                                                     "(chdman extractcd, or psxtract for .pbp), or name the disc's serial");
+                                                     "(chdman extractcd, or psxtract for .pbp) and name that image instead");
     if (Ext == ".cue") return SerialFromCue(Path);
     if (Ext == ".iso") return SerialFrom(Path, TSectorReader(Path, {Path, ISO_BLOCKSIZE, 0, 0}), false);
     if (Ext == ".bin" || Ext == ".img") return SerialFrom(Path, TSectorReader(Path, {Path, CDIO_CD_FRAMESIZE_RAW, 16, 0}), true);

@@ -137,6 +137,7 @@ std::string MergeRetroArchCheats(std::string_view Theirs, const std::vector<TCod
     std::set<std::string> Known;
     for (const TCheat& Cheat : File.Cheats) Known.insert(CodeOf(Cheat));
     Added = 0;
+    const size_t TheirCount = File.Cheats.size();
     std::set<std::string> Ours;
     if (!Codes.empty()) {  // CheatFile needs a code
         for (TCheat& Cheat : ReadCheatFile(CheatFile(Codes, TCheatFormat::RetroArch)).Cheats) {
@@ -147,8 +148,8 @@ std::string MergeRetroArchCheats(std::string_view Theirs, const std::vector<TCod
         }
     }
     if (Enable)
-        for (TCheat& Cheat : File.Cheats)
-            if (Ours.count(CodeOf(Cheat))) Added += TurnOn(Cheat);
+        for (size_t K = 0; K < File.Cheats.size(); ++K)
+            if (Ours.count(CodeOf(File.Cheats[K])) && TurnOn(File.Cheats[K]) && K < TheirCount) ++Added;
     std::string Out = "cheats = " + std::to_string(File.Cheats.size()) + "\n";
     for (const TConfigLine& Line : File.Others) Out += LineText(Line.Key, Line);
     for (size_t K = 0; K < File.Cheats.size(); ++K) {

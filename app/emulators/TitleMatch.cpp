@@ -85,6 +85,31 @@ std::string Joined(const std::vector<std::string>& Words) {
     return Out;
 }
 
+// The fewest letters changed, added or taken away to make B of A.
+size_t EditDistance(std::string_view A, std::string_view B) {
+    std::vector<size_t> Row(B.size() + 1);
+    for (size_t J = 0; J <= B.size(); ++J) Row[J] = J;
+    for (size_t I = 1; I <= A.size(); ++I) {
+        size_t Diagonal = Row[0];
+        Row[0] = I;
+        for (size_t J = 1; J <= B.size(); ++J) {
+            const size_t Above = Row[J];
+            Row[J] = std::min({Row[J] + 1, Row[J - 1] + 1, Diagonal + (A[I - 1] == B[J - 1] ? 0 : 1)});
+            Diagonal = Above;
+        }
+    }
+    return Row[B.size()];
+}
+
+// The same word, or one a slip of a letter away (two in a long word); short words and numbers
+// must be the same, or "64" would be "61".
+bool AlikeWords(const std::string& A, const std::string& B) {
+    if (A == B) return true;
+    const size_t Shorter = std::min(A.size(), B.size());
+    if (Shorter < 4 || Shorter > 64) return false;
+    return EditDistance(A, B) <= (Shorter >= 8 ? 2u : 1u);
+}
+
 }  // namespace
 
 std::string NormalTitle(std::string_view Title) { return Joined(TitleWords(Title)); }
@@ -98,7 +123,8 @@ std::vector<size_t> NearestTitles(std::string_view Title, const std::vector<std:
                                   size_t Most) {
     const std::vector<std::string> Own = TitleWords(Title);
     const std::set<std::string> Mine(Own.begin(), Own.end());
-    // Dice's coefficient of the two word sets, as a fraction kept in integers.
+    // Dice's coefficient of the two word sets, as a fraction kept in integers; a word misspelt by
+    // a letter or so ("Glacer" for "Glacier") still counts as shared.
     struct TScore {
         size_t Index;
         size_t Shared;
@@ -109,7 +135,9 @@ std::vector<size_t> NearestTitles(std::string_view Title, const std::vector<std:
         const std::vector<std::string> Theirs = TitleWords(Titles[K]);
         const std::set<std::string> Other(Theirs.begin(), Theirs.end());
         size_t Shared = 0;
-        for (const std::string& Word : Other) Shared += Mine.count(Word);
+        for (const std::string& Word : Mine)
+            Shared += std::any_of(Other.begin(), Other.end(),
+                                  [&](const std::string& Their) { return AlikeWords(Word, Their); });
         if (Shared > 0) Scores.push_back({K, Shared, Mine.size() + Other.size()});
     }
     std::stable_sort(Scores.begin(), Scores.end(), [](const TScore& A, const TScore& B) {

@@ -13,7 +13,7 @@ std::string NormalTitle(std::string_view Title);
 
 bool SameTitle(std::string_view A, std::string_view B);
 
-// The indexes of at most Most of Titles nearest to Title by the words they share, nearest first;
-// titles sharing no word are left out.
+// The indexes of at most Most of Titles nearest to Title by the words they share (a word a slip
+// of a letter or two away counts), nearest first; titles sharing no word are left out.
 std::vector<size_t> NearestTitles(std::string_view Title, const std::vector<std::string>& Titles,
                                   size_t Most);

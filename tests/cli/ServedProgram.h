@@ -36,6 +36,7 @@ protected:
         const QString Folder = CacheFolder.isEmpty() ? Cache.path() : CacheFolder;
         Environment.insert("XDG_CACHE_HOME", Folder);
         Environment.insert("XDG_CONFIG_HOME", Folder);
+        for (const QString& Name : Extra.keys()) Environment.insert(Name, Extra.value(Name));
         Program.setProcessEnvironment(Environment);
         Arguments << "--list-server" << QString::fromStdString(ListServer) << "--club-site"
                   << QString::fromStdString(ClubSite);
@@ -59,4 +60,5 @@ protected:
     static inline std::unique_ptr<TServedSite> Site;
     QTemporaryDir Cache;
     QString CacheFolder;  // in place of Cache's, when set
+    QProcessEnvironment Extra;  // variables set for the program beside those above
 };

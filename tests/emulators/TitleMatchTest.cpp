@@ -59,6 +59,12 @@ TEST(TitleMatch, NearestTitlesForAGameWithoutAMatch) {
     EXPECT_EQ(NearestTitles("Super Mario 64", Titles, 1), std::vector<size_t>{2});
     EXPECT_TRUE(NearestTitles("Tetris", Titles, 5).empty());
     EXPECT_TRUE(NearestTitles("Mario", Titles, 0).empty());
+
+    // A title misspelt by a letter in a word or two is nearer than one sharing a word exactly;
+    // numbers are never "nearly" the same.
+    const std::vector<std::string> Slips{"Canyon Badger Rescue (USA)", "Glacer Badger Braw"};
+    EXPECT_EQ(NearestTitles("Glacier Badger Brawl", Slips, 2), (std::vector<size_t>{1, 0}));
+    EXPECT_TRUE(NearestTitles("Wave Race 61", {"Tetris 64"}, 5).empty());
 }
 
 }  // namespace
