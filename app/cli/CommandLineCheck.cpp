@@ -25,29 +25,19 @@ bool IsUrl(const std::string& Page) {
 // A maker's file, read as a download is bounded: a regular file (a FIFO or a device is refused
 // before anything is read) of at most MaxDocumentBytes, never more read than that.
 std::string ReadPageFile(const std::string& Path) {
-    const auto Refuse = [&](const std::string& Why) {
-        return Exception("Cannot read " + Path + ": " + Why);
-    };
-    const TFd File(open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!File.Valid()) throw Refuse(SystemReason(errno));
-    struct stat Info = {};
-    if (fstat(File.Get(), &Info) != 0) throw Refuse(SystemReason(errno));
-    if (S_ISDIR(Info.st_mode)) throw Refuse(SystemReason(EISDIR));
-    if (!S_ISREG(Info.st_mode)) throw Refuse("it is no regular file");
-    constexpr int64_t Most = TDocumentDownloads::MaxDocumentBytes;
-    if (Info.st_size > Most) throw Refuse("longer than " + std::to_string(Most >> 20) + " MiB");
-    // No more is read than the size checked: what a writer adds meanwhile is not looked at.
-    std::string Bytes(size_t(Info.st_size), '\0');
-    size_t Done = 0;
-    while (Done < Bytes.size()) {
-        const ssize_t Got = read(File.Get(), Bytes.data() + Done, Bytes.size() - Done);
-        if (Got < 0 && errno == EINTR) continue;
-        if (Got < 0) throw Refuse(SystemReason(errno));
-        if (Got == 0) break;
-        Done += size_t(Got);
+    constexpr size_t Most = TDocumentDownloads::MaxDocumentBytes;
+    TWholeFileRead File = ReadWholeFile(AT_FDCWD, Path, Most);
+    std::string Why;
+    switch (File.Outcome) {
+    case TWholeFileRead::Read: return std::move(File.Bytes);
+    case TWholeFileRead::NotAFile:
+        Why = S_ISDIR(File.Mode) ? SystemReason(EISDIR) : "it is no regular file";
+        break;
+    case TWholeFileRead::TooLong: Why = "longer than " + std::to_string(Most >> 20) + " MiB"; break;
+    case TWholeFileRead::Missing:
+    case TWholeFileRead::Failed: Why = SystemReason(File.Error); break;
     }
-    Bytes.resize(Done);
-    return Bytes;
+    throw Exception("Cannot read " + Path + ": " + Why);
 }
 
 std::string PageBytes(TConsoleDownloads& Console, const std::string& Page) {

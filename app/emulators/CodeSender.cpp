@@ -12,6 +12,7 @@
 #include "app/emulators/DuckStationDisc.h"
 #include "app/emulators/DuckStationHome.h"
 #include "app/emulators/RetroArchCheatWriter.h"
+#include "app/emulators/OwnFolder.h"
 #include "app/emulators/RetroArchFile.h"
 #include "app/emulators/TitleMatch.h"
 #include "app/settings/WholeFile.h"
@@ -102,7 +103,7 @@ void TCodeSender::FindRetroArch(TCodeGrammar Console, const TEmulatorPlaces& Pla
     // A RetroArch that never fetched the bundled cheats has no cheats folder yet: it is made on
     // sending, in a folder of the player's own.
     const std::string Own = Exists(FFolder) ? FFolder : ParentOf(FFolder);
-    if (std::string Error = OwnFolderError(Own); !Error.empty()) {
+    if (std::string Error = FolderRefusal(Own); !Error.empty()) {
         FRefusal = Own == FFolder ? Error : "RetroArch's cheats folder " + FFolder + " cannot be made: " + Error;
         return;
     }

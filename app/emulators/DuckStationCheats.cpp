@@ -11,7 +11,7 @@
 #include <optional>
 #include <set>
 
-#include "app/emulators/DuckStationHome.h"
+#include "app/emulators/OwnFolder.h"
 #include "app/emulators/DuckStationIni.h"
 #include "app/settings/WholeFile.h"
 #include "codes/CheatFormats.h"
@@ -184,32 +184,17 @@ TFd SubFolder(int Home, const std::string& Name, std::string& Error, const std::
 
 // The file's bytes; nothing when it is missing; an error for any other failure or a file too long.
 std::optional<std::string> ReadExisting(int Folder, const std::string& Name, std::string& Error, const std::string& Path) {
-    TFd File(::openat(Folder, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!File.Valid()) {
-        if (errno != ENOENT) Error = Path + ": " + SystemReason(errno);
-        return std::nullopt;
-    }
-    struct stat Info {};
-    if (::fstat(File.Get(), &Info) != 0 || !S_ISREG(Info.st_mode)) {
-        Error = Path + ": not a file";
-        return std::nullopt;
-    }
-    std::string Text(MaxFileBytes + 1, '\0');
-    size_t Have = 0;
-    for (ssize_t Got; Have < Text.size() && (Got = ::read(File.Get(), Text.data() + Have, Text.size() - Have)) != 0;) {
-        if (Got < 0) {
-            if (errno == EINTR) continue;
-            Error = Path + ": " + SystemReason(errno);
-            return std::nullopt;
-        }
-        Have += static_cast<size_t>(Got);
-    }
-    if (Have > MaxFileBytes) {
+    TWholeFileRead File = ReadWholeFile(Folder, Name, MaxFileBytes, false);
+    switch (File.Outcome) {
+    case TWholeFileRead::Read: return std::move(File.Bytes);
+    case TWholeFileRead::Missing: break;
+    case TWholeFileRead::NotAFile: Error = Path + ": not a file"; break;
+    case TWholeFileRead::TooLong:
         Error = Path + ": longer than " + std::to_string(MaxFileBytes) + " bytes; left as it is";
-        return std::nullopt;
+        break;
+    case TWholeFileRead::Failed: Error = Path + ": " + SystemReason(File.Error); break;
     }
-    Text.resize(Have);
-    return Text;
+    return std::nullopt;
 }
 
 // Writes New over Name, the old bytes kept first as Name.bak; nothing when New is the file as it is.

@@ -2,17 +2,18 @@
 // in DuckStation's own order, the Flatpak's last.
 #include "app/emulators/DuckStationHome.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "app/emulators/DuckStationDisc.h"
 #include "app/emulators/DuckStationIni.h"
+#include "app/emulators/OwnFolder.h"
 #include "app/settings/WholeFile.h"
 
 namespace {
@@ -48,20 +49,6 @@ void ListFolder(const std::string& Folder, bool Recursive, std::vector<TDiscImag
 
 }  // namespace
 
-std::string OwnerRefusal(const std::string& Folder, unsigned Owner) {
-    if (Owner == ::geteuid()) return {};
-    return Folder + ": the folder is not yours (it belongs to user " + std::to_string(Owner) + ")";
-}
-
-std::string FolderRefusal(const std::string& Folder) {
-    struct stat Info {};
-    if (::stat(Folder.c_str(), &Info) != 0) return Folder + ": " + SystemReason(errno);
-    if (!S_ISDIR(Info.st_mode)) return Folder + ": " + SystemReason(ENOTDIR);
-    if (std::string Refusal = OwnerRefusal(Folder, Info.st_uid); !Refusal.empty()) return Refusal;
-    if (::access(Folder.c_str(), R_OK | W_OK | X_OK) != 0) return Folder + ": " + SystemReason(errno);
-    return {};
-}
-
 TDuckStationHome FindDuckStationHome(const std::string& Named, const std::string& XdgDataHome, const std::string& Home) {
     if (!Named.empty()) {
         if (std::string Refusal = FolderRefusal(Named); !Refusal.empty()) return {{}, Refusal};
@@ -84,10 +71,8 @@ TDuckStationHome FindDuckStationHome(const std::string& Named, const std::string
 }
 
 std::vector<TDiscImage> DuckStationDiscs(const std::string& Folder) {
-    std::ifstream In(Folder + "/settings.ini", std::ios::binary);
-    std::string Text(MaxSettingsBytes, '\0');
-    In.read(Text.data(), static_cast<std::streamsize>(Text.size()));
-    Text.resize(static_cast<size_t>(std::max<std::streamsize>(In.gcount(), 0)));
+    // Read as every file of the player's is: a FIFO or a device under its name never holds us.
+    const std::string Text = ReadWholeFile(AT_FDCWD, Folder + "/settings.ini", MaxSettingsBytes).Bytes;
     std::vector<TDiscImage> Images;
     std::set<std::string> Seen;
     for (const TIniLine& Line : ReadIniLines(Text)) {

@@ -15,11 +15,6 @@ struct TDuckStationHome {
 TDuckStationHome FindDuckStationHome(const std::string& Named, const std::string& XdgDataHome,
                                      const std::string& Home);
 
-// Why Folder cannot take our files (missing, not a folder, not the player's own), empty when it can.
-std::string FolderRefusal(const std::string& Folder);
-// Why Folder, owned by Owner, is not the player's own; empty when it is.
-std::string OwnerRefusal(const std::string& Folder, unsigned Owner);
-
 struct TDiscImage {
     std::string Path;
     bool Readable = false;  // .chd and .pbp are listed but cannot be read here

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "app/emulators/OwnFolder.h"
 #include "app/emulators/RetroArchFile.h"
 #include "app/settings/WholeFile.h"
 #include "codes/CheatFormats.h"
@@ -168,7 +169,7 @@ TRetroArchInstall InstallRetroArchCheats(const std::string& CheatsFolder,
         Install.Error = "no codes to write";
         return Install;
     }
-    if (std::string Error = OwnFolderError(CheatsFolder); !Error.empty()) {
+    if (std::string Error = FolderRefusal(CheatsFolder); !Error.empty()) {
         Install.Error = std::move(Error);
         return Install;
     }
@@ -180,7 +181,7 @@ TRetroArchInstall InstallRetroArchCheats(const std::string& CheatsFolder,
         Plan.Folder = Sub.empty() ? CheatsFolder : CheatsFolder + "/" + Sub;
         Plan.Name = Target.substr(Target.rfind('/') + 1);
         if (Exists(Plan.Folder)) {
-            if (std::string Error = OwnFolderError(Plan.Folder); !Error.empty()) {
+            if (std::string Error = FolderRefusal(Plan.Folder); !Error.empty()) {
                 Install.Error = std::move(Error);
                 return Install;
             }

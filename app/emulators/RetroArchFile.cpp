@@ -9,40 +9,17 @@
 #include "app/settings/WholeFile.h"
 
 TFileRead ReadSmallFile(const std::string& Path, size_t Limit) {
+    TWholeFileRead File = ReadWholeFile(AT_FDCWD, Path, Limit);
     TFileRead Read;
-    TFd File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat Status {};
-    if (!File.Valid() || ::fstat(File.Get(), &Status) != 0) {
-        Read.Error = Path + ": " + SystemReason(errno);
-        return Read;
-    }
-    if (!S_ISREG(Status.st_mode)) {
-        Read.Error = Path + ": not a regular file";
-        return Read;
-    }
-    if (static_cast<unsigned long long>(Status.st_size) > Limit) {
+    switch (File.Outcome) {
+    case TWholeFileRead::Read: Read.Bytes = std::move(File.Bytes); break;
+    case TWholeFileRead::NotAFile: Read.Error = Path + ": not a regular file"; break;
+    case TWholeFileRead::TooLong:
         Read.Error = Path + ": larger than " + std::to_string(Limit / 1024) + " KiB";
-        return Read;
+        break;
+    case TWholeFileRead::Missing:
+    case TWholeFileRead::Failed: Read.Error = Path + ": " + SystemReason(File.Error); break;
     }
-    // Read one byte past the limit, so that a file that grew since fstat is still refused.
-    std::string Bytes(Limit + 1, '\0');
-    size_t Got = 0;
-    while (Got < Bytes.size()) {
-        const ssize_t N = ::read(File.Get(), Bytes.data() + Got, Bytes.size() - Got);
-        if (N < 0 && errno == EINTR) continue;
-        if (N < 0) {
-            Read.Error = Path + ": " + SystemReason(errno);
-            return Read;
-        }
-        if (N == 0) break;
-        Got += static_cast<size_t>(N);
-    }
-    if (Got > Limit) {
-        Read.Error = Path + ": larger than " + std::to_string(Limit / 1024) + " KiB";
-        return Read;
-    }
-    Bytes.resize(Got);
-    Read.Bytes = std::move(Bytes);
     return Read;
 }
 
@@ -96,11 +73,3 @@ const TConfigLine* FindConfigKey(const std::vector<TConfigLine>& Lines, std::str
     return nullptr;
 }
 
-std::string OwnFolderError(const std::string& Path) {
-    struct stat Status {};
-    if (::stat(Path.c_str(), &Status) != 0) return Path + ": " + SystemReason(errno);
-    if (!S_ISDIR(Status.st_mode)) return Path + ": " + SystemReason(ENOTDIR);
-    if (Status.st_uid != ::geteuid()) return Path + ": not your own folder (it belongs to another user)";
-    if (::access(Path.c_str(), R_OK | W_OK | X_OK) != 0) return Path + ": " + SystemReason(errno);
-    return {};
-}

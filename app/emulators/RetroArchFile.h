@@ -30,5 +30,3 @@ std::vector<TConfigLine> ParseConfig(std::string_view Bytes);
 // The value of the last line of Key, as the last one set wins; nullptr when there is none.
 const TConfigLine* FindConfigKey(const std::vector<TConfigLine>& Lines, std::string_view Key);
 
-// Empty when Path is a folder of this user's that we may write in; else "PATH: reason".
-std::string OwnFolderError(const std::string& Path);

@@ -137,39 +137,22 @@ TFileBytes Refusal(std::string Why, bool TooLong = false) {
     return {TFileBytes::Refused, {}, std::move(Why), TooLong};
 }
 
-// What stands at Path when it is no regular file, else Why.
-TFileBytes RefusalOf(const struct stat& Info, std::string Why) {
-    if (S_ISDIR(Info.st_mode)) return Refusal(SystemReason(EISDIR));
-    if (!S_ISREG(Info.st_mode)) return Refusal("it is " + KindOf(Info.st_mode) + ", not a file");
-    return Refusal(std::move(Why));
+// What stands at Path instead of a regular file.
+TFileBytes RefusalOf(mode_t Mode) {
+    if (S_ISDIR(Mode)) return Refusal(SystemReason(EISDIR));
+    return Refusal("it is " + KindOf(Mode) + ", not a file");
 }
 
 TFileBytes ReadFileBytes(const std::string& Path) {
-    // O_NONBLOCK: a FIFO opens at once rather than waiting for a writer, and is then refused.
-    const TFd File(open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat Info = {};
-    if (!File.Valid()) {
-        const int Error = errno;
-        if (Error == ENOENT) return {};
-        return stat(Path.c_str(), &Info) == 0 ? RefusalOf(Info, SystemReason(Error))
-                                              : Refusal(SystemReason(Error));
+    const TWholeFileRead File = ReadWholeFile(AT_FDCWD, Path, MaxFileBytes);
+    switch (File.Outcome) {
+    case TWholeFileRead::Read: return {TFileBytes::Read, File.Bytes, {}, false};
+    case TWholeFileRead::Missing: return {};
+    case TWholeFileRead::TooLong: return Refusal("longer than 64 KiB, so no settings file", true);
+    case TWholeFileRead::NotAFile: return RefusalOf(File.Mode);
+    case TWholeFileRead::Failed: break;
     }
-    if (fstat(File.Get(), &Info) != 0) return Refusal(SystemReason(errno));
-    if (!S_ISREG(Info.st_mode)) return RefusalOf(Info, {});
-    const TFileBytes TooLong = Refusal("longer than 64 KiB, so no settings file", true);
-    if (Info.st_size > MaxFileBytes) return TooLong;
-    TFileBytes Result{TFileBytes::Read, std::string(MaxFileBytes + 1, '\0'), {}, false};
-    size_t Done = 0;
-    while (Done < Result.Text.size()) {
-        const ssize_t Got = read(File.Get(), Result.Text.data() + Done, Result.Text.size() - Done);
-        if (Got < 0 && errno == EINTR) continue;
-        if (Got < 0) return Refusal(SystemReason(errno));
-        if (Got == 0) break;
-        Done += size_t(Got);
-    }
-    if (Done > size_t(MaxFileBytes)) return TooLong;  // it grew meanwhile
-    Result.Text.resize(Done);
-    return Result;
+    return Refusal(SystemReason(File.Error));
 }
 
 }  // namespace

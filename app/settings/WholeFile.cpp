@@ -1,6 +1,7 @@
 #include "app/settings/WholeFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -10,6 +11,50 @@
 #include <cstdio>
 #include <system_error>
 #include <utility>
+
+TWholeFileRead ReadWholeFile(int Folder, const std::string& Name, size_t Limit, bool FollowLinks) {
+    TWholeFileRead Result;
+    const auto Fail = [&](TWholeFileRead::TOutcome Outcome, int Error = 0, mode_t Mode = 0) {
+        Result.Outcome = Outcome;
+        Result.Error = Error;
+        Result.Mode = Mode;
+        return Result;
+    };
+    const int Flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (FollowLinks ? 0 : O_NOFOLLOW);
+    const TFd File(openat(Folder, Name.c_str(), Flags));
+    struct stat Info = {};
+    if (!File.Valid()) {
+        const int Error = errno;
+        if (Error == ENOENT) return Fail(TWholeFileRead::Missing, Error);
+        // A socket or a device may refuse to open at all: say what it is, as for one that opens.
+        const int At = FollowLinks ? 0 : AT_SYMLINK_NOFOLLOW;
+        if (fstatat(Folder, Name.c_str(), &Info, At) == 0 && !S_ISREG(Info.st_mode) && !S_ISLNK(Info.st_mode))
+            return Fail(TWholeFileRead::NotAFile, Error, Info.st_mode);
+        return Fail(TWholeFileRead::Failed, Error);
+    }
+    if (fstat(File.Get(), &Info) != 0) return Fail(TWholeFileRead::Failed, errno);
+    if (!S_ISREG(Info.st_mode)) return Fail(TWholeFileRead::NotAFile, 0, Info.st_mode);
+    if (Info.st_size < 0 || uint64_t(Info.st_size) > Limit) return Fail(TWholeFileRead::TooLong);
+    // Room for the size measured and a byte more; a file that grows gets more, up to the limit.
+    std::string Bytes(size_t(Info.st_size) + 1, '\0');
+    size_t Done = 0;
+    for (;;) {
+        if (Done == Bytes.size()) {
+            if (Done > Limit) break;
+            Bytes.resize(std::min(Limit + 1, Bytes.size() * 2));
+        }
+        const ssize_t Got = read(File.Get(), Bytes.data() + Done, Bytes.size() - Done);
+        if (Got < 0 && errno == EINTR) continue;
+        if (Got < 0) return Fail(TWholeFileRead::Failed, errno);
+        if (Got == 0) break;
+        Done += size_t(Got);
+    }
+    if (Done > Limit) return Fail(TWholeFileRead::TooLong);  // it grew meanwhile
+    Bytes.resize(Done);
+    Result.Outcome = TWholeFileRead::Read;
+    Result.Bytes = std::move(Bytes);
+    return Result;
+}
 
 std::string SystemReason(int Error) {
     return std::generic_category().message(Error);

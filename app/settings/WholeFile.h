@@ -35,6 +35,22 @@ struct TWholeFileWrite {
 TWholeFileWrite WriteWholeFile(int Folder, const std::string& Name, std::string_view Data,
                                mode_t Mode);
 
+// A file read whole without ever blocking and never past a limit: opened O_NONBLOCK (a FIFO opens
+// at once and is refused, never waited on), a regular file only, and one byte past the limit read
+// so that a file that grew since it was measured is refused too.
+struct TWholeFileRead {
+    enum TOutcome : uint8_t { Read, Missing, NotAFile, TooLong, Failed };
+    TOutcome Outcome = Missing;
+    std::string Bytes;  // Read: the file's bytes
+    int Error = 0;      // Failed: errno of the step that failed
+    mode_t Mode = 0;    // NotAFile: what stands there instead (st_mode)
+};
+
+// Reads Name in the folder open as Folder (AT_FDCWD: Name is a path), at most Limit bytes; with
+// FollowLinks false a link under the name is refused (Failed, ELOOP).
+TWholeFileRead ReadWholeFile(int Folder, const std::string& Name, size_t Limit,
+                             bool FollowLinks = true);
+
 // The name a temporary file of WriteWholeFile was made for: "NAME" for ".NAME.RANDOM.tmp", where
 // RANDOM is its 16 hex digits; empty for every other name.
 std::string TemporaryOwner(std::string_view FileName);

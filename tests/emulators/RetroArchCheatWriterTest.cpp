@@ -110,13 +110,15 @@ TEST(RetroArchCheatWriter, AFolderOfAnotherUserIsRefused) {
     // As root a folder is made another user's; otherwise "/" is root's.
     TRetroArchHome Home;
     std::string Folder = "/";
+    unsigned Owner = 0;
     if (::geteuid() == 0) {
+        Owner = 65534;
         Home.MakeFolder("cheats");
         Folder = Home.Path("cheats");
         ASSERT_EQ(::chown(Folder.c_str(), 65534, 65534), 0);
     }
     const TRetroArchInstall Install = InstallRetroArchCheats(Folder, {"Core/Game.cht"}, KOurs);
-    EXPECT_EQ(Install.Error, Folder + ": not your own folder (it belongs to another user)");
+    EXPECT_EQ(Install.Error, Folder + ": the folder is not yours (it belongs to user " + std::to_string(Owner) + ")");
     EXPECT_TRUE(Install.Written.empty());
     EXPECT_FALSE(Home.Exists("cheats/Core"));
 }
