@@ -53,7 +53,7 @@ int RunCommandLineInstall(const TStartOptions& Options) {
         Pages = PagesAsked(Console.Downloads, Consoles[Options.ConsoleIndex], Options.Games,
                            NotFound);
         const auto To = [&](size_t Index) {
-            return Named.empty() ? Sender.Matches(Pages[Index].Name).Exact : Named;
+            return Named.empty() ? Sender.Exact(Pages[Index].Name) : Named;
         };
         Result = SendAllCodes(Console.Downloads, Pages, Grammar, Sender, To, Options.Enable,
                               nullptr);

@@ -14,7 +14,6 @@
 #include "app/emulators/RetroArchCheatWriter.h"
 #include "app/emulators/OwnFolder.h"
 #include "app/emulators/RetroArchFile.h"
-#include "app/emulators/TitleMatch.h"
 #include "app/settings/WholeFile.h"
 #include "core/Text.h"
 
@@ -85,7 +84,9 @@ TCodeSender::TCodeSender(TEmulator Emulator, TCodeGrammar Console, const TEmulat
         FindRetroArch(Console, Places);
     else
         FindDuckStation(Console, Places);
-    for (const TContent& Content : FContent) FTitles.push_back(Content.Title);
+    std::vector<std::string> Titles;
+    for (const TContent& Content : FContent) Titles.push_back(Content.Title);
+    FTitles.emplace(Titles);
 }
 
 void TCodeSender::FindRetroArch(TCodeGrammar Console, const TEmulatorPlaces& Places) {
@@ -143,12 +144,18 @@ void TCodeSender::FindDuckStation(TCodeGrammar Console, const TEmulatorPlaces& P
     }
 }
 
+std::vector<TContent> TCodeSender::Exact(std::string_view Game) const {
+    std::vector<TContent> Found;
+    for (const size_t K : FTitles->Same(Game)) Found.push_back(FContent[K]);
+    return Found;
+}
+
 TContentMatches TCodeSender::Matches(std::string_view Game) const {
     TContentMatches Found;
-    std::set<size_t> Exact;
-    for (size_t K = 0; K < FContent.size(); ++K)
-        if (SameTitle(Game, FContent[K].Title) && Exact.insert(K).second) Found.Exact.push_back(FContent[K]);
-    for (const size_t K : NearestTitles(Game, FTitles, MostNear + Exact.size()))
+    const std::vector<size_t> Same = FTitles->Same(Game);
+    const std::set<size_t> Exact(Same.begin(), Same.end());
+    Found.Exact = this->Exact(Game);
+    for (const size_t K : FTitles->Nearest(Game, MostNear + Exact.size()))
         if (!Exact.count(K) && Found.Near.size() < MostNear) Found.Near.push_back(FContent[K]);
     return Found;
 }

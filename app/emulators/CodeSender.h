@@ -12,6 +12,7 @@
 #include "app/emulators/RetroArchConfig.h"
 #include "app/emulators/RetroArchPlaylists.h"
 #include "app/emulators/RetroArchTargets.h"
+#include "app/emulators/TitleMatch.h"
 #include "codes/Code.h"
 
 enum class TEmulator : uint8_t { RetroArch, DuckStation };
@@ -82,6 +83,8 @@ public:
 
     // The player's content that is Game, and that may be.
     TContentMatches Matches(std::string_view Game) const;
+    // Only the content that is Game: Matches' Exact.
+    std::vector<TContent> Exact(std::string_view Game) const;
     // The content file or disc image at Path, as the player names it.
     TContent Named(const std::string& Path) const;
 
@@ -109,7 +112,7 @@ private:
     TRetroArchFolders FRetroArch;
     std::vector<TRetroArchCore> FCores;
     std::vector<TContent> FContent;
-    std::vector<std::string> FTitles;  // FContent's titles, as NearestTitles takes them
+    std::optional<TTitleIndex> FTitles;  // FContent's titles
 };
 
 // "Sent 12 codes of 3 games to RetroArch: 6 files written; 2 games left out" ("1 code", ...; "1

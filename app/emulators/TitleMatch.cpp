@@ -107,7 +107,10 @@ bool AlikeWords(const std::string& A, const std::string& B) {
     if (A == B) return true;
     const size_t Shorter = std::min(A.size(), B.size());
     if (Shorter < 4 || Shorter > 64) return false;
-    return EditDistance(A, B) <= (Shorter >= 8 ? 2u : 1u);
+    const size_t Most = Shorter >= 8 ? 2 : 1;
+    // Words that differ in length by more can never be that near: most pairs end here.
+    if (std::max(A.size(), B.size()) - Shorter > Most) return false;
+    return EditDistance(A, B) <= Most;
 }
 
 }  // namespace
@@ -121,6 +124,26 @@ bool SameTitle(std::string_view A, std::string_view B) {
 
 std::vector<size_t> NearestTitles(std::string_view Title, const std::vector<std::string>& Titles,
                                   size_t Most) {
+    return TTitleIndex(Titles).Nearest(Title, Most);
+}
+
+TTitleIndex::TTitleIndex(const std::vector<std::string>& Titles) {
+    for (size_t K = 0; K < Titles.size(); ++K) {
+        const std::vector<std::string> Words = TitleWords(Titles[K]);
+        FByNormal.emplace(Joined(Words), K);
+        FWords.emplace_back(Words.begin(), Words.end());
+    }
+}
+
+std::vector<size_t> TTitleIndex::Same(std::string_view Title) const {
+    std::vector<size_t> Out;
+    const auto [Begin, End] = FByNormal.equal_range(NormalTitle(Title));
+    for (auto It = Begin; It != End; ++It) Out.push_back(It->second);
+    std::sort(Out.begin(), Out.end());
+    return Out;
+}
+
+std::vector<size_t> TTitleIndex::Nearest(std::string_view Title, size_t Most) const {
     const std::vector<std::string> Own = TitleWords(Title);
     const std::set<std::string> Mine(Own.begin(), Own.end());
     // Dice's coefficient of the two word sets, as a fraction kept in integers; a word misspelt by
@@ -131,12 +154,12 @@ std::vector<size_t> NearestTitles(std::string_view Title, const std::vector<std:
         size_t Total;
     };
     std::vector<TScore> Scores;
-    for (size_t K = 0; K < Titles.size(); ++K) {
-        const std::vector<std::string> Theirs = TitleWords(Titles[K]);
-        const std::set<std::string> Other(Theirs.begin(), Theirs.end());
+    for (size_t K = 0; K < FWords.size(); ++K) {
+        const std::set<std::string>& Other = FWords[K];
         size_t Shared = 0;
         for (const std::string& Word : Mine)
-            Shared += std::any_of(Other.begin(), Other.end(),
+            Shared += Other.count(Word) ||
+                      std::any_of(Other.begin(), Other.end(),
                                   [&](const std::string& Their) { return AlikeWords(Word, Their); });
         if (Shared > 0) Scores.push_back({K, Shared, Mine.size() + Other.size()});
     }
