@@ -93,18 +93,6 @@ protected:
             }
         ADD_FAILURE() << "no line holds " << Text.toStdString();
     }
-    // Triggers Action, whose handler opens a window modally, and runs Act in that window's loop;
-    // a window Act leaves open is closed after ten seconds.
-    static void TriggerIntoModal(QAction* Action, const std::function<void()>& Act) {
-        QTimer::singleShot(0, Act);
-        QTimer Rescue;
-        Rescue.setSingleShot(true);
-        QObject::connect(&Rescue, &QTimer::timeout, [] {
-            if (QWidget* W = QApplication::activeModalWidget()) W->close();
-        });
-        Rescue.start(10000);
-        Action->trigger();
-    }
     static std::map<std::string, std::string> FilesIn(const QString& Folder) {
         std::map<std::string, std::string> Files;
         for (const QString& Name : QDir(Folder).entryList(QDir::Files | QDir::Hidden))

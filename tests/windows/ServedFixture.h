@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <QTemporaryDir>
@@ -77,6 +79,18 @@ protected:
         return Form;
     }
     static void Click(TGradButton* B) { QTest::mouseClick(B, Qt::LeftButton); }
+    // Triggers Action, whose handler opens a window modally, and runs Act in that window's loop;
+    // a window Act leaves open is closed after ten seconds.
+    static void TriggerIntoModal(QAction* Action, const std::function<void()>& Act) {
+        QTimer::singleShot(0, Act);
+        QTimer Rescue;
+        Rescue.setSingleShot(true);
+        QObject::connect(&Rescue, &QTimer::timeout, [] {
+            if (QWidget* W = QApplication::activeModalWidget()) W->close();
+        });
+        Rescue.start(10000);
+        Action->trigger();
+    }
     // The rows a new code browser shows after a click on "Get List of Games".
     static std::vector<std::string> FetchedRows() {
         const auto F = Browser();
