@@ -61,8 +61,8 @@ TSendCodes_Form::TSendCodes_Form(QWidget* Parent)
     Codes_List = new TCodeChecks(this);
     Games_Tree = new QTreeWidget(this);
     Games_Tree->setHeaderLabels({"Title", "File"});
-    Games_Tree->setMinimumSize(360, 140);
-    Games_Tree->header()->resizeSection(0, 200);
+    Games_Tree->setMinimumSize(460, 120);
+    Games_Tree->header()->resizeSection(0, 240);
     AddFile_Button = new QPushButton("&Add File...", this);
     Enable_Check = new QCheckBox("&Turn these codes on", this);
     Send_Button = new QPushButton("Send", this);
