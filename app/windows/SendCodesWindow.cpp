@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -41,6 +42,12 @@ QString Text(const std::string& Bytes) {
 // Paths go to the emulators as the file system's bytes, not as text.
 std::string PathOf(const QString& Path) {
     return QFile::encodeName(Path).toStdString();
+}
+
+// The emulators' refusals advise the command line's option; here Browse names the place.
+QString RefusalShown(const std::string& Refusal) {
+    static const QRegularExpression Option("; name it with --[a-z-]+( [A-Z]+)?$");
+    return Text(Refusal).replace(Option, "; name it with Browse...");
 }
 
 bool IsContent(const QTreeWidgetItem& Item) {
@@ -235,7 +242,7 @@ void TSendCodes_Form::ShowPlace() {
     const TCodeSender& Sender = *FSender;
     QString Shown;
     if (!Sender.Refusal().empty()) {
-        Shown = Text(Sender.Refusal());
+        Shown = RefusalShown(Sender.Refusal());
     } else if (Matching()) {
         Shown = QString("Finding the games' files: %1 of %2").arg(FMatched).arg(FGames.size());
     } else {

@@ -73,17 +73,19 @@ protected:
     // The window finds the player's folders from the environment, here the test's home.
     void SetUp() override {
         TServedFixture::SetUp();
-        OldHome = qgetenv("HOME");
-        OldConfig = qgetenv("XDG_CONFIG_HOME");
+        for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            Old.push_back(qgetenv(Name));
+            qunsetenv(Name);
+        }
         qputenv("HOME", QByteArray::fromStdString(Home.Path(".")));
-        qunsetenv("XDG_CONFIG_HOME");
     }
     void TearDown() override {
-        qputenv("HOME", OldHome);
-        if (OldConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", OldConfig);
+        size_t K = 0;
+        for (const char* Name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            if (const QByteArray& Value = Old[K++]; Value.isNull())
+                qunsetenv(Name);
+            else
+                qputenv(Name, Value);
         TServedFixture::TearDown();
     }
 
@@ -111,7 +113,7 @@ protected:
     }
 
     TRetroArchHome Home;
-    QByteArray OldHome, OldConfig;
+    std::vector<QByteArray> Old;
 };
 
 }  // namespace
@@ -205,7 +207,10 @@ TEST_F(SendCodes, NoConfigurationIsSaidUntilThePlayerNamesIt) {
         W->reject();
     });
     EXPECT_THAT(Refusal, HasSubstr(Home.Path("./.config/retroarch/retroarch.cfg")));
-    EXPECT_EQ(Said, Refusal);
+    EXPECT_EQ(Said, QString::fromStdString(Refusal)
+                        .replace("name it with --retroarch-config", "name it with Browse...")
+                        .toStdString());
+    EXPECT_THAT(Said, testing::EndsWith("; name it with Browse..."));
     EXPECT_FALSE(SendOn);
     EXPECT_FALSE(AddOn);
     ASSERT_EQ(Files.size(), 2u);
@@ -274,4 +279,48 @@ TEST(SendReport, TheBoxTextIsCutWithACountOfTheRest) {
               "/c/a.cht\nand 2 more");
     EXPECT_THAT(SendReportText(Result, TEmulator::RetroArch, 5),
                 testing::EndsWith("\nLeft out: Racer: no content\nLeft out: Zelda: no content"));
+}
+
+// DuckStation is offered for the Playstation alone. Its data folder named, the disc image of the
+// game's title in its game folders comes checked, and Send writes the codes for the disc's serial
+// and, turned on, in the game's settings.
+TEST_F(SendCodes, APlaystationPageGoesToDuckStationForItsDiscsSerial) {
+    Home.Write("discs/files/SYSTEM.CNF", "BOOT = cdrom:\\SLUS_005.94;1\r\nTCB = 4\r\n");
+    ASSERT_TRUE(MakeIso(Home.Path("discs/files"), Home.Path("discs/Feral Cipher Frontier (USA).iso")))
+        << "xorriso could not make the image";
+    Home.Write("data/settings.ini", "[GameList]\nPaths = " + Home.Path("discs") + "\n");
+    auto F = Browser(2);
+    Click(F->List_Button);
+    F->ListBox1->setCurrentRow(0);
+    Click(F->View_Button);
+    ASSERT_EQ(F->ListBox1->Text(0).toStdString(), "Feral Cipher Frontier");
+    ASSERT_FALSE(F->PageCodes.empty());
+    std::vector<std::string> Emulators;
+    std::string Refusal;
+    std::vector<TShownFile> Files;
+    TriggerIntoModal(F->SendCodes_Action, [&] {
+        TSendCodes_Form* W = F->SendCodes_Form;
+        for (int I = 0; I < W->Emulator_Box->count(); ++I)
+            Emulators.push_back(W->Emulator_Box->itemText(I).toStdString());
+        W->Emulator_Box->setCurrentIndex(1);
+        Refusal = W->Place_Label->text().toStdString();
+        W->OnAskPath = [&](const QString&, bool Folder) {
+            EXPECT_TRUE(Folder);
+            return QString::fromStdString(Home.Path("data"));
+        };
+        QTest::mouseClick(W->Place_Button, Qt::LeftButton);
+        Files = Shown(*W, 0);
+        W->Enable_Check->setChecked(true);
+        QTest::mouseClick(W->Send_Button, Qt::LeftButton);
+    });
+    EXPECT_EQ(Emulators, (std::vector<std::string>{"RetroArch", "DuckStation"}));
+    EXPECT_THAT(Refusal, HasSubstr(".local/share/duckstation"));
+    EXPECT_THAT(Refusal, testing::EndsWith("; name it with Browse..."));
+    EXPECT_EQ(Files, (std::vector<TShownFile>{{"Feral Cipher Frontier (USA)",
+                                               Home.Path("discs/Feral Cipher Frontier (USA).iso"), true}}));
+    EXPECT_THAT(Home.Read("data/cheats/SLUS-00594.cht"), HasSubstr(F->PageCodes.front().Name));
+    EXPECT_THAT(Home.Read("data/gamesettings/SLUS-00594.ini"), HasSubstr("EnableCheats = true"));
+    EXPECT_THAT(Status(*F), HasSubstr("of 1 game to DuckStation: 2 files written"));
+    ASSERT_EQ(Desktop.Boxes.size(), 1u);
+    EXPECT_THAT(Desktop.Boxes[0].Text, HasSubstr("Written: " + Home.Path("data/cheats/SLUS-00594.cht")));
 }
