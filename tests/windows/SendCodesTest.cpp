@@ -29,21 +29,21 @@ const char* const Game = "Canyon Meadow Trials";
 // A RetroArch of the player's: its configuration where RetroArch looks, a Nintendo 64 playlist
 // with the game's content under a title with its region, a near title and content whose core is
 // left to RetroArch, and two cores of the console installed.
-void MakeRetroArch(const TRetroArchHome& Home, const std::string& ConfigAt) {
+void MakeRetroArch(const TRetroArchHome& Home, const std::string& ConfigAt,
+                   const std::vector<std::string>& Titles = {"Canyon Meadow Trials (USA)",
+                                                             "Canyon Meadow Rescue (Europe)"}) {
     Home.Write(ConfigAt, "cheat_database_path = \"" + Home.Path("ra/cheats") +
                              "\"\nplaylist_directory = \"" + Home.Path("ra/playlists") +
                              "\"\nlibretro_directory = \"" + Home.Path("ra/cores") +
                              "\"\nlibretro_info_path = \"" + Home.Path("ra/info") + "\"\n");
-    const auto Item = [&](const std::string& File, const std::string& Label) {
-        return "{\"path\": \"" + Home.Path("roms/" + File) + "\", \"label\": \"" + Label +
-               "\", \"core_path\": \"DETECT\", \"core_name\": \"DETECT\", \"crc32\": \"\", "
-               "\"db_name\": \"Nintendo - Nintendo 64.lpl\"}";
-    };
+    std::string Items;
+    for (const std::string& Title : Titles)
+        Items += std::string(Items.empty() ? "" : ", ") + "{\"path\": \"" +
+                 Home.Path("roms/" + Title + ".z64") + "\", \"label\": \"" + Title +
+                 "\", \"core_path\": \"DETECT\", \"core_name\": \"DETECT\", \"crc32\": \"\", "
+                 "\"db_name\": \"Nintendo - Nintendo 64.lpl\"}";
     Home.Write("ra/playlists/Nintendo - Nintendo 64.lpl",
-               "{\"version\": \"1.5\", \"items\": [" +
-                   Item("Canyon Meadow Trials (USA).z64", "Canyon Meadow Trials (USA)") + ", " +
-                   Item("Canyon Meadow Rescue (Europe).z64", "Canyon Meadow Rescue (Europe)") +
-                   "]}\n");
+               "{\"version\": \"1.5\", \"items\": [" + Items + "]}\n");
     Home.Write("ra/info/mupen64plus_next_libretro.info",
                "corename = \"Mupen64Plus-Next\"\ndatabase = \"Nintendo - Nintendo 64\"\n");
     Home.Write("ra/cores/mupen64plus_next_libretro.so", "");
@@ -258,6 +258,38 @@ TEST_F(SendCodes, SendAllSendsTheShownGamesToTheirCheckedFiles) {
                 HasSubstr("Left out: Canyon Yeti Rescue: no content of this title in RetroArch's "
                           "playlists (nearest: Canyon Meadow"));
     EXPECT_THAT(Desktop.Boxes[0].Text, HasSubstr("Written: " + CheatFiles(Home, "Canyon Meadow Trials (USA)")[2]));
+    EXPECT_TRUE(F->View_Button->isEnabled());
+}
+
+// Escape during Send All stops the run as it stops Export All, and the window stays usable.
+TEST_F(SendCodes, EscapeCancelsSendAll) {
+    MakeRetroArch(Home, ".config/retroarch/retroarch.cfg", {"Game 1 (USA)"});
+    const auto Server = SlowPagesServer(20, ReadTestFile(KV_SOURCE_DIR "/sample-site/club/n64/canyonmeadowtrials.htm"));
+    auto F = Browser();
+    Click(F->List_Button);
+    ASSERT_EQ(F->ListBox1->count(), 20);
+    int AtEscape = 0;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        int Count = 0;
+        if (AtEscape == 0 &&
+            std::sscanf(Status(*F).c_str(), "Sending codes: %d of 20", &Count) == 1 && Count >= 3) {
+            AtEscape = Count;
+            QTest::keyClick(F.get(), Qt::Key_Escape);
+        }
+    });
+    Watch.start(0);
+    TriggerIntoModal(F->SendAllCodes_Action, [&] {
+        TSendCodes_Form* W = F->SendCodes_Form;
+        QTRY_VERIFY(!W->Matching());
+        QTest::mouseClick(W->Send_Button, Qt::LeftButton);
+    });
+    Watch.stop();
+    ASSERT_GE(AtEscape, 3);
+    ASSERT_LT(AtEscape, 20);
+    EXPECT_EQ(Status(*F), "Sending cancelled after " + std::to_string(AtEscape - 1) + " of 20 pages");
+    EXPECT_FALSE(Main->Downloads.Fetching());
+    EXPECT_TRUE(F->isVisible());
     EXPECT_TRUE(F->View_Button->isEnabled());
 }
 

@@ -101,6 +101,25 @@ protected:
         return Rows;
     }
 
+    // Serves a list of Count games, "Game 0" on, each with Page as its page, and points the
+    // browser at it. Each page arrives in two pieces, so that Escape falls inside one.
+    static std::unique_ptr<TTestServer> SlowPagesServer(int Count, const std::string& Page) {
+        std::string List = "[N64] many\r\n";
+        for (int I = 0; I < Count; ++I)
+            List += "Game " + std::to_string(I) + "=game" + std::to_string(I) + ".htm\r\n";
+        const std::string Head =
+            "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(Page.size()) + "\r\n\r\n";
+        auto Server = std::make_unique<TTestServer>();
+        Server->AddScript({"\r\n\r\n", {"HTTP/1.0 200 OK\r\nContent-Length: " +
+                                         std::to_string(List.size()) + "\r\n\r\n" + List}});
+        TTestServer::TScript Slow{"\r\n\r\n", {Head + Page.substr(0, 100), Page.substr(100)}};
+        Slow.PauseMs = 50;
+        Server->AddScript(Slow);
+        const std::string Base = "http://127.0.0.1:" + Server->PortText();
+        SetBaseUrlsForTesting(Base + "/lists/", Base + "/club/");
+        return Server;
+    }
+
     // Runs Act at the end of the next response's header, in the middle of its download.
     void DuringNextDownload(std::function<void()> Act) {
         Main->HttpCli1->OnHeaderEnd = [this, Act](TObject*) {
