@@ -187,7 +187,7 @@ void TSendCodes_Form::MatchSome() {
     Clock.start();
     {
         const QSignalBlocker Quiet(Games_Tree);
-        while (Matching() && (FMatched == 0 || Clock.elapsed() < MatchSliceMs)) {
+        while (Matching() && Clock.elapsed() < MatchSliceMs) {
             QTreeWidgetItem& Game = *Games_Tree->topLevelItem(static_cast<int>(FMatched));
             const TContentMatches Found = FSender->Matches(FGames[FMatched]);
             for (const TContent& Content : Found.Exact) AddContent(Game, Content, true);

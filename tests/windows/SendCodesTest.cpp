@@ -89,12 +89,11 @@ protected:
         TServedFixture::TearDown();
     }
 
-    static std::unique_ptr<TGameCode_Form> ShowingGame() {
+    static std::unique_ptr<TGameCode_Form> ShowingGame(int Row = 0) {
         auto F = Browser();
         Click(F->List_Button);
-        F->ListBox1->setCurrentRow(0);
+        F->ListBox1->setCurrentRow(Row);
         Click(F->View_Button);
-        EXPECT_EQ(F->ListBox1->Text(0).toStdString(), Game);
         return F;
     }
     // The files the window shows for its Game'th game.
@@ -128,6 +127,7 @@ TEST_F(SendCodes, APagesCheckedCodesGoToTheConfirmedFiles) {
         TCodeGrammar::Nintendo64);
     ASSERT_GE(Codes.size(), 3u);
     const auto F = ShowingGame();
+    ASSERT_EQ(F->ListBox1->Text(0).toStdString(), Game);
     ASSERT_TRUE(F->SendCodes_Action->isEnabled());
     EXPECT_EQ(F->SendCodes_Action->shortcut(), QKeySequence("Ctrl+Shift+E"));
     std::vector<std::string> Emulators;
@@ -184,6 +184,30 @@ TEST_F(SendCodes, APagesCheckedCodesGoToTheConfirmedFiles) {
     for (const std::string& File : Written) EXPECT_THAT(Desktop.Boxes[0].Text, HasSubstr("Written: " + File));
 }
 
+// A game no title of the player's shares a word with says so, and Send waits for a file the
+// player adds, which takes the place of that word.
+TEST_F(SendCodes, AGameWithoutAnyTitleWaitsForAFileAdded) {
+    MakeRetroArch(Home, ".config/retroarch/retroarch.cfg");
+    const auto F = ShowingGame(1);
+    ASSERT_EQ(F->ListBox1->Text(1).toStdString(), "Glacier Badger Brawl");
+    std::vector<TShownFile> Before, After;
+    bool SendBefore = true, SendAfter = false;
+    TriggerIntoModal(F->SendCodes_Action, [&] {
+        TSendCodes_Form* W = F->SendCodes_Form;
+        Before = Shown(*W, 0);
+        SendBefore = W->Send_Button->isEnabled();
+        W->OnAskPath = [&](const QString&, bool) { return QString::fromStdString(Home.Path("roms/glacier.z64")); };
+        QTest::mouseClick(W->AddFile_Button, Qt::LeftButton);
+        After = Shown(*W, 0);
+        SendAfter = W->Send_Button->isEnabled();
+        W->reject();
+    });
+    EXPECT_EQ(Before, (std::vector<TShownFile>{{"no content of this title in RetroArch's playlists", "", false}}));
+    EXPECT_FALSE(SendBefore);
+    EXPECT_EQ(After, (std::vector<TShownFile>{{"glacier", Home.Path("roms/glacier.z64"), true}}));
+    EXPECT_TRUE(SendAfter);
+}
+
 // With no retroarch.cfg where RetroArch keeps it, the window says why and Send stays off; naming
 // the file where it is finds the player's content there.
 TEST_F(SendCodes, NoConfigurationIsSaidUntilThePlayerNamesIt) {
@@ -219,9 +243,9 @@ TEST_F(SendCodes, NoConfigurationIsSaidUntilThePlayerNamesIt) {
     EXPECT_TRUE(Desktop.Boxes.empty());
 }
 
-// Send All: every game the list shows with its files, a game with none said as such; the run
-// reads each page and writes the codes of the games with a file checked, and the box names the
-// files and each game left out with its reason.
+// Send All: every game the list shows with its files; the run reads each page and writes the
+// codes of the games with a file checked (a near one once confirmed, Enter sending), and the box
+// names the files and each game left out with its reason.
 TEST_F(SendCodes, SendAllSendsTheShownGamesToTheirCheckedFiles) {
     MakeRetroArch(Home, ".config/retroarch/retroarch.cfg");
     auto F = Browser();
@@ -240,7 +264,15 @@ TEST_F(SendCodes, SendAllSendsTheShownGamesToTheirCheckedFiles) {
             Games.push_back(W->Games_Tree->topLevelItem(Row)->text(0).toStdString());
             Files.push_back(Shown(*W, Row));
         }
-        QTest::mouseClick(W->Send_Button, Qt::LeftButton);
+        // The player confirms a near title from the keyboard.
+        const QList<QTreeWidgetItem*> Near =
+            W->Games_Tree->findItems("Canyon Meadow Rescue (Europe)", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_GE(Near.size(), 3);
+        ASSERT_EQ(Near[2]->parent()->text(0), "Canyon Yeti Rescue");
+        W->Games_Tree->setFocus();
+        W->Games_Tree->setCurrentItem(Near[2]);
+        QTest::keyClick(W->Games_Tree, Qt::Key_Space);
+        QTest::keyClick(W->Games_Tree, Qt::Key_Return);
     });
     ASSERT_EQ(Games, (std::vector<std::string>{"Canyon Meadow Trials", "Canyon Harbor Stadium",
                                                "Canyon Yeti Rescue", "Canyon Badger Rescue"}));
@@ -248,15 +280,18 @@ TEST_F(SendCodes, SendAllSendsTheShownGamesToTheirCheckedFiles) {
     EXPECT_TRUE(Files[0][0].Checked);
     for (size_t Other = 1; Other < Files.size(); ++Other)
         for (const TShownFile& Near : Files[Other]) EXPECT_FALSE(Near.Checked) << Near.Title;
-    // Three games, none with a file checked: each is left out, the nearest titles named.
-    for (const std::string& File : CheatFiles(Home, "Canyon Meadow Trials (USA)"))
-        EXPECT_TRUE(QFile::exists(QString::fromStdString(File))) << File;
-    EXPECT_THAT(Status(*F), testing::EndsWith("of 1 game to RetroArch: 3 files written; 3 games left out"));
+    // Two games with no file checked: each is left out, the nearest titles named.
+    std::vector<std::string> Written = CheatFiles(Home, "Canyon Meadow Trials (USA)");
+    const std::vector<std::string> Confirmed = CheatFiles(Home, "Canyon Meadow Rescue (Europe)");
+    Written.insert(Written.end(), Confirmed.begin(), Confirmed.end());
+    for (const std::string& File : Written) EXPECT_TRUE(QFile::exists(QString::fromStdString(File))) << File;
+    EXPECT_THAT(Status(*F), testing::EndsWith("of 2 games to RetroArch: 6 files written; 2 games left out"));
     ASSERT_EQ(Desktop.Boxes.size(), 1u);
     EXPECT_EQ(Desktop.Boxes[0].Type, MB_OK | MB_ICONERROR);
     EXPECT_THAT(Desktop.Boxes[0].Text,
-                HasSubstr("Left out: Canyon Yeti Rescue: no content of this title in RetroArch's "
+                HasSubstr("Left out: Canyon Badger Rescue: no content of this title in RetroArch's "
                           "playlists (nearest: Canyon Meadow"));
+    EXPECT_THAT(Desktop.Boxes[0].Text, Not(HasSubstr("Left out: Canyon Yeti Rescue")));
     EXPECT_THAT(Desktop.Boxes[0].Text, HasSubstr("Written: " + CheatFiles(Home, "Canyon Meadow Trials (USA)")[2]));
     EXPECT_TRUE(F->View_Button->isEnabled());
 }
