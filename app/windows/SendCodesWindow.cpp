@@ -39,9 +39,12 @@ QString Text(const std::string& Bytes) {
     return QString::fromStdString(Bytes);
 }
 
-// Paths go to the emulators as the file system's bytes, not as text.
+// Paths go to the emulators as the file system's bytes, not as text, and come back the same way.
 std::string PathOf(const QString& Path) {
     return QFile::encodeName(Path).toStdString();
+}
+QString PathShown(const std::string& Path) {
+    return QFile::decodeName(QByteArray::fromStdString(Path));
 }
 
 // The emulators' refusals advise the command line's option; here Browse names the place.
@@ -212,12 +215,12 @@ void TSendCodes_Form::AddContent(QTreeWidgetItem& Game, const TContent& Content,
     for (int Child = Game.childCount() - 1; Child >= 0; --Child)
         if (!IsContent(*Game.child(Child))) delete Game.takeChild(Child);
     // Made whole before it joins the tree, which reports its changes.
-    auto* Item = new QTreeWidgetItem({Text(Content.Title), Text(Content.Path)});
+    auto* Item = new QTreeWidgetItem({Text(Content.Title), PathShown(Content.Path)});
     Item->setData(0, Qt::UserRole, static_cast<qulonglong>(Contents.size()));
     Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     Item->setCheckState(0, Checked ? Qt::Checked : Qt::Unchecked);
-    Item->setToolTip(0, Text(Content.Path));
-    Item->setToolTip(1, Text(Content.Path));
+    Item->setToolTip(0, PathShown(Content.Path));
+    Item->setToolTip(1, PathShown(Content.Path));
     Contents.push_back(Content);
     Game.addChild(Item);
 }
@@ -246,7 +249,7 @@ void TSendCodes_Form::ShowPlace() {
     } else if (Matching()) {
         Shown = QString("Finding the games' files: %1 of %2").arg(FMatched).arg(FGames.size());
     } else {
-        Shown = "Codes go into " + Text(Sender.Folder());
+        Shown = "Codes go into " + PathShown(Sender.Folder());
         const std::vector<std::string>& Problems = Sender.Problems();
         for (size_t K = 0; K < Problems.size() && K < MostProblems; ++K)
             Shown += "\n" + Text(Problems[K]);
