@@ -22,6 +22,7 @@
 #include "app/documents/ListPages.h"
 #include "app/documents/RunPageCodes.h"
 #include "app/documents/SaveAllPages.h"
+#include "app/emulators/SendAllCodes.h"
 #include "app/settings/BaseUrls.h"
 #include "app/settings/Consoles.h"
 #include "app/settings/RunSettings.h"
@@ -34,6 +35,7 @@
 #include "app/windows/ListFilter.h"
 #include "app/windows/MainForm.h"
 #include "app/windows/SearchWindow.h"
+#include "app/windows/SendCodesWindow.h"
 #include "app/windows/ShownDownloads.h"
 #include "app/windows/StatusBar.h"
 #include "app/windows/TextZoom.h"
@@ -91,6 +93,10 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
     connect(ExportAll_Action, &QAction::triggered, this,
             [this] { RunHandler([this] { ExportAllCodesClick(); }); });
     ListBox1->addAction(ExportAll_Action);
+    SendAllCodes_Action = new QAction("Send All Codes to Emulator...", this);
+    connect(SendAllCodes_Action, &QAction::triggered, this,
+            [this] { RunHandler([this] { SendAllCodesClick(); }); });
+    ListBox1->addAction(SendAllCodes_Action);
     SearchCodes_Action = new QAction("Search Codes...", this);
     SearchCodes_Action->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_F);
     SearchCodes_Action->setShortcutContext(Qt::WindowShortcut);
@@ -102,7 +108,9 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
     CopyCode_Action->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
     ExportCodes_Action = new QAction("Export Codes...", this);
     ExportCodes_Action->setShortcut(Qt::CTRL | Qt::Key_E);
-    for (QAction* Action : {CopyCode_Action, ExportCodes_Action}) {
+    SendCodes_Action = new QAction("Send Codes to Emulator...", this);
+    SendCodes_Action->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+    for (QAction* Action : {CopyCode_Action, ExportCodes_Action, SendCodes_Action}) {
         Action->setShortcutContext(Qt::WindowShortcut);
         Action->setEnabled(false);
         addAction(Action);
@@ -111,6 +119,8 @@ TGameCode_Form::TGameCode_Form(QWidget* Parent) : TModalWindow(Parent) {
             [this] { RunHandler([this] { CopyCodeClick(); }); });
     connect(ExportCodes_Action, &QAction::triggered, this,
             [this] { RunHandler([this] { ExportCodesClick(); }); });
+    connect(SendCodes_Action, &QAction::triggered, this,
+            [this] { RunHandler([this] { SendCodesClick(); }); });
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& At) { ShowPageMenu(At); });
@@ -435,6 +445,7 @@ void TGameCode_Form::KeepPageCodes(const std::string& Page) {
                              : ReadRunPageCodes(Page, static_cast<TCodeGrammar>(ConsoleIndex));
     CopyCode_Action->setEnabled(!PageCodes.empty());
     ExportCodes_Action->setEnabled(!PageCodes.empty());
+    SendCodes_Action->setEnabled(!PageCodes.empty());
 }
 
 // The text view's own menu, with the page's codes at hand below it.
@@ -443,6 +454,7 @@ void TGameCode_Form::ShowPageMenu(const QPoint& At) {
     Menu->addSeparator();
     Menu->addAction(CopyCode_Action);
     Menu->addAction(ExportCodes_Action);
+    Menu->addAction(SendCodes_Action);
     Menu->exec(Memo1->viewport()->mapToGlobal(At));
 }
 
@@ -465,6 +477,32 @@ void TGameCode_Form::ExportCodesClick() {
     ExportCodes_Form->Load(FPageGame, PageCodes, static_cast<TCodeGrammar>(ConsoleIndex),
                            StatusBar1);
     ExportCodes_Form->exec();
+}
+
+void TGameCode_Form::SendCodesClick() {
+    if (PageCodes.empty() || Memo1->isHidden()) return;
+    if (!SendCodes_Form) SendCodes_Form = new TSendCodes_Form(this);
+    SendCodes_Form->LoadPage(FPageGame, PageCodes, static_cast<TCodeGrammar>(ConsoleIndex),
+                             StatusBar1);
+    SendCodes_Form->exec();
+}
+
+// The files are chosen first, in the window; then the pages are read as Export All reads them.
+void TGameCode_Form::SendAllCodesClick() {
+    if (!ListInFront() || ListBox1->count() == 0) return;
+    const std::vector<TPageToSave> Pages = ShownPages();
+    const auto Grammar = static_cast<TCodeGrammar>(ConsoleIndex);
+    if (!SendCodes_Form) SendCodes_Form = new TSendCodes_Form(this);
+    TSendCodes_Form& Chosen = *SendCodes_Form;
+    Chosen.LoadList(Pages, Grammar);
+    if (Chosen.exec() != QDialog::Accepted) return;
+    TSendAllResult Result;
+    WithViewOff([&] {
+        Result = SendAllCodes(Main_Form->Downloads, Pages, Grammar, Chosen.Sender(),
+                              [&](size_t Index) { return Chosen.CheckedFor(Index); },
+                              Chosen.Enable(), StatusBar1);
+    });
+    ShowSendEnd(Result, Chosen.Sender().Emulator(), StatusBar1);
 }
 
 // The folder used last while it is there, else one in the user's documents: never the working

@@ -19,6 +19,7 @@ class TFindInPage;
 class TGradButton;
 class TExportCodes_Form;
 class TSearchCodes_Form;
+class TSendCodes_Form;
 struct TCodeEntry;
 class TListBox;
 class TListFilter;
@@ -49,6 +50,12 @@ public:
     // Asks for a folder and a format, then writes the codes of every game of the list, a file
     // per game (the list's context menu); Escape cancels.
     void ExportAllCodesClick();
+    // Opens the Send Codes to Emulator window for the page's codes (Ctrl+Shift+E, or the page's
+    // context menu).
+    void SendCodesClick();
+    // Opens it for the games the list shows (the list's context menu), then sends their pages'
+    // codes to the files chosen there; Escape cancels.
+    void SendAllCodesClick();
     // Opens the Search Codes window over the pages of the list held as copies (Ctrl+Shift+F, or
     // the list's context menu); the code chosen there is opened with OpenCode.
     void SearchCodesClick();
@@ -91,8 +98,12 @@ public:
     QAction* SearchCodes_Action;
     QAction* CopyCode_Action;
     QAction* ExportCodes_Action;
+    QAction* SendCodes_Action;
+    QAction* SendAllCodes_Action;
     // Made on the first Export Codes, then kept.
     TExportCodes_Form* ExportCodes_Form = nullptr;
+    // Made on the first Send Codes or Send All Codes, then kept.
+    TSendCodes_Form* SendCodes_Form = nullptr;
     // Made on the first Search Codes, then kept.
     TSearchCodes_Form* SearchCodes_Form = nullptr;
     // Ctrl+F, F3 and Shift+F3 in the page.

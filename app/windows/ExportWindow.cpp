@@ -8,11 +8,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/documents/CodeExport.h"
+#include "app/windows/CodeChecks.h"
 #include "app/windows/StatusBar.h"
 #include "app/windows/WindowsFont.h"
 #include "platform/Windows.h"
@@ -27,8 +27,7 @@ TExportCodes_Form::TExportCodes_Form(QWidget* Parent)
     : QDialog(Parent), FFolder(QDir::homePath()) {
     setWindowTitle("Export Codes");
     setFont(WindowsFont("MS Sans Serif", -11));
-    Codes_List = new QListWidget(this);
-    Codes_List->setMinimumSize(360, 160);
+    Codes_List = new TCodeChecks(this);
     Format_Box = new QComboBox(this);
     File_Edit = new QLineEdit(this);
     File_Edit->setMinimumWidth(280);
@@ -68,19 +67,13 @@ TExportCodes_Form::TExportCodes_Form(QWidget* Parent)
 void TExportCodes_Form::Load(const std::string& Game, const std::vector<TCode>& Codes,
                              TCodeGrammar Grammar, QStatusBar* Status) {
     FGame = Game;
-    FCodes = Codes;
     FStatus = Status;
     const QSignalBlocker Quiet(Format_Box);
     Format_Box->clear();
     for (size_t I = 0; I < std::size(Formats); ++I)
         if (CheatFormatFits(Formats[I], Grammar))
             Format_Box->addItem(FormatCaptions[I], static_cast<int>(Formats[I]));
-    Codes_List->clear();
-    for (const TCode& Code : FCodes) {
-        auto* Item = new QListWidgetItem(QString::fromStdString(Code.Name), Codes_List);
-        Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
-        Item->setCheckState(Qt::Checked);
-    }
+    Codes_List->Load(Codes);
     File_Edit->setText(
         QDir(FFolder).filePath(QString::fromStdString(CheatFileName(FGame, Format()))));
     EnableExport();
@@ -99,10 +92,7 @@ void TExportCodes_Form::FormatChanged() {
 }
 
 std::vector<TCode> TExportCodes_Form::Checked() const {
-    std::vector<TCode> Codes;
-    for (int Row = 0; Row < Codes_List->count() && Row < static_cast<int>(FCodes.size()); ++Row)
-        if (Codes_List->item(Row)->checkState() == Qt::Checked) Codes.push_back(FCodes[Row]);
-    return Codes;
+    return Codes_List->Checked();
 }
 
 void TExportCodes_Form::EnableExport() {

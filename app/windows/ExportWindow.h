@@ -2,11 +2,11 @@
 #include <QDialog>
 #include <vector>
 
+#include "app/windows/CodeChecks.h"
 #include "codes/CheatFormats.h"
 
 class QComboBox;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QStatusBar;
 
@@ -25,7 +25,7 @@ public:
     void Export_ButtonClick();
     void Browse_ButtonClick();
 
-    QListWidget* Codes_List;
+    TCodeChecks* Codes_List;
     QComboBox* Format_Box;
     QLineEdit* File_Edit;
     QPushButton* Browse_Button;
@@ -39,7 +39,6 @@ private:
     void EnableExport();
 
     std::string FGame;
-    std::vector<TCode> FCodes;
     QStatusBar* FStatus = nullptr;
     QString FFolder;  // where the last file went; the user's home folder at first
 };

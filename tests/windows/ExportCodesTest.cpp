@@ -93,18 +93,6 @@ protected:
             }
         ADD_FAILURE() << "no line holds " << Text.toStdString();
     }
-    // Triggers Action, whose handler opens a window modally, and runs Act in that window's loop;
-    // a window Act leaves open is closed after ten seconds.
-    static void TriggerIntoModal(QAction* Action, const std::function<void()>& Act) {
-        QTimer::singleShot(0, Act);
-        QTimer Rescue;
-        Rescue.setSingleShot(true);
-        QObject::connect(&Rescue, &QTimer::timeout, [] {
-            if (QWidget* W = QApplication::activeModalWidget()) W->close();
-        });
-        Rescue.start(10000);
-        Action->trigger();
-    }
     static std::map<std::string, std::string> FilesIn(const QString& Folder) {
         std::map<std::string, std::string> Files;
         for (const QString& Name : QDir(Folder).entryList(QDir::Files | QDir::Hidden))
@@ -375,21 +363,7 @@ TEST_F(ExportCodes, ExportAllDeclinedDoesNothing) {
 // Escape during Export All stops every page under way: files are written only for the pages
 // counted as done, and the window stays usable.
 TEST_F(ExportCodes, EscapeCancelsExportAll) {
-    std::string List = "[N64] many\r\n";
-    for (int I = 0; I < 50; ++I)
-        List += "Game " + std::to_string(I) + "=game" + std::to_string(I) + ".htm\r\n";
-    const std::string Page = CanyonPage();
-    const std::string Head =
-        "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(Page.size()) + "\r\n\r\n";
-    TTestServer Server;
-    Server.AddScript({"\r\n\r\n", {"HTTP/1.0 200 OK\r\nContent-Length: " +
-                                   std::to_string(List.size()) + "\r\n\r\n" + List}});
-    // Each page arrives in two pieces, so that Escape falls inside one.
-    TTestServer::TScript Slow{"\r\n\r\n", {Head + Page.substr(0, 100), Page.substr(100)}};
-    Slow.PauseMs = 50;
-    Server.AddScript(Slow);
-    const std::string Base = "http://127.0.0.1:" + Server.PortText();
-    SetBaseUrlsForTesting(Base + "/lists/", Base + "/club/");
+    const auto Server = SlowPagesServer(50, CanyonPage());
     const QTemporaryDir Into;
     auto F = Browser();
     F->OnAskExportTarget = [&](QString& Folder, TCheatFormat& Format) {

@@ -17,6 +17,7 @@
 #include "app/windows/ExportWindow.h"
 #include "app/windows/News.h"
 #include "app/windows/SearchWindow.h"
+#include "app/windows/SendCodesWindow.h"
 #include "app/windows/SettingsWindow.h"
 
 namespace {
@@ -79,7 +80,8 @@ TEST_F(HelpMentions, EveryShortcutOfEveryWindow) {
     const std::unique_ptr<QWidget> Windows[] = {
         std::make_unique<TGameCode_Form>(), std::make_unique<TNewsForm>(),
         std::make_unique<TAbout_Form>(), std::make_unique<TSettings_Form>(),
-        std::make_unique<TSearchCodes_Form>(), std::make_unique<TExportCodes_Form>()};
+        std::make_unique<TSearchCodes_Form>(), std::make_unique<TExportCodes_Form>(),
+        std::make_unique<TSendCodes_Form>()};
     for (const auto& Window : Windows) Collect(*Window, Keys);
     // The ones every user meets first must be among them, or the collection missed a kind.
     for (const char* Known : {"F1", "Ctrl+Comma", "Ctrl+Shift+S", "Ctrl+F", "Ctrl+Plus"})

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <QTemporaryDir>
@@ -77,6 +79,18 @@ protected:
         return Form;
     }
     static void Click(TGradButton* B) { QTest::mouseClick(B, Qt::LeftButton); }
+    // Triggers Action, whose handler opens a window modally, and runs Act in that window's loop;
+    // a window Act leaves open is closed after ten seconds.
+    static void TriggerIntoModal(QAction* Action, const std::function<void()>& Act) {
+        QTimer::singleShot(0, Act);
+        QTimer Rescue;
+        Rescue.setSingleShot(true);
+        QObject::connect(&Rescue, &QTimer::timeout, [] {
+            if (QWidget* W = QApplication::activeModalWidget()) W->close();
+        });
+        Rescue.start(10000);
+        Action->trigger();
+    }
     // The rows a new code browser shows after a click on "Get List of Games".
     static std::vector<std::string> FetchedRows() {
         const auto F = Browser();
@@ -85,6 +99,25 @@ protected:
         for (int I = 0; I < F->ListBox1->count(); ++I)
             Rows.push_back(F->ListBox1->Text(I).toStdString());
         return Rows;
+    }
+
+    // Serves a list of Count games, "Game 0" on, each with Page as its page, and points the
+    // browser at it. Each page arrives in two pieces, so that Escape falls inside one.
+    static std::unique_ptr<TTestServer> SlowPagesServer(int Count, const std::string& Page) {
+        std::string List = "[N64] many\r\n";
+        for (int I = 0; I < Count; ++I)
+            List += "Game " + std::to_string(I) + "=game" + std::to_string(I) + ".htm\r\n";
+        const std::string Head =
+            "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(Page.size()) + "\r\n\r\n";
+        auto Server = std::make_unique<TTestServer>();
+        Server->AddScript({"\r\n\r\n", {"HTTP/1.0 200 OK\r\nContent-Length: " +
+                                         std::to_string(List.size()) + "\r\n\r\n" + List}});
+        TTestServer::TScript Slow{"\r\n\r\n", {Head + Page.substr(0, 100), Page.substr(100)}};
+        Slow.PauseMs = 50;
+        Server->AddScript(Slow);
+        const std::string Base = "http://127.0.0.1:" + Server->PortText();
+        SetBaseUrlsForTesting(Base + "/lists/", Base + "/club/");
+        return Server;
     }
 
     // Runs Act at the end of the next response's header, in the middle of its download.

@@ -6,6 +6,8 @@
 // Any error ends the run with its message.
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QIcon>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include "app/windows/MainForm.h"
 #include "app/windows/News.h"
 #include "app/windows/SearchWindow.h"
+#include "app/windows/SendCodesWindow.h"
 #include "app/windows/SettingsWindow.h"
 #include "core/Streams.h"
 #include "platform/QtDesktop.h"
@@ -88,6 +91,49 @@ void SaveTogether(QWidget& Back, const std::function<QDialog*()>& Front, const c
     std::printf("%s\n", qPrintable(OutDir + "/" + Name));
 }
 
+// A player's RetroArch at a fixed place, so that the picture shows the same paths at every run:
+// its configuration where XDG_CONFIG_HOME points, and a Nintendo 64 playlist holding the page's
+// game under its title with a region, and a near title.
+class TPictureRetroArch {
+public:
+    TPictureRetroArch() : FOldConfig(qgetenv("XDG_CONFIG_HOME")) {
+        QDir(Root).removeRecursively();
+        for (const char* Folder : {"config/retroarch", "cheats", "playlists", "cores", "info"})
+            QDir().mkpath(Root + "/" + Folder);
+        Write("config/retroarch/retroarch.cfg",
+              "cheat_database_path = \"" + Root + "/cheats\"\nplaylist_directory = \"" + Root +
+                  "/playlists\"\nlibretro_directory = \"" + Root +
+                  "/cores\"\nlibretro_info_path = \"" + Root + "/info\"\n");
+        const auto Item = [](const QString& Title) {
+            return "{\"path\": \"/home/player/roms/n64/" + Title +
+                   ".z64\", \"label\": \"" + Title +
+                   "\", \"core_path\": \"DETECT\", \"core_name\": \"DETECT\"}";
+        };
+        Write("playlists/Nintendo - Nintendo 64.lpl",
+              "{\"version\": \"1.5\", \"items\": [" + Item("Canyon Harbor Stadium (USA)") + ", " +
+                  Item("Canyon Harbor Rally (Europe)") + "]}\n");
+        qputenv("XDG_CONFIG_HOME", (Root + "/config").toLocal8Bit());
+    }
+    ~TPictureRetroArch() {
+        if (FOldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", FOldConfig);
+        QDir(Root).removeRecursively();
+    }
+    TPictureRetroArch(const TPictureRetroArch&) = delete;
+    TPictureRetroArch& operator=(const TPictureRetroArch&) = delete;
+
+private:
+    static void Write(const QString& Relative, const QString& Text) {
+        QFile File(Root + "/" + Relative);
+        if (!File.open(QIODevice::WriteOnly) || File.write(Text.toUtf8()) < 0)
+            throw std::runtime_error("cannot write " + File.fileName().toStdString());
+    }
+    static inline const QString Root = QDir::tempPath() + "/kelvara-pictures-retroarch";
+    QByteArray FOldConfig;
+};
+
 void Shoot() {
     TMain_Form Main;
     Main.show();
@@ -106,6 +152,15 @@ void Shoot() {
     SaveTogether(
         Codes, [&] { return Codes.ExportCodes_Form; }, "export-codes.png", 300,
         [&] { Codes.ExportCodesClick(); });
+    // The same codes to send to RetroArch, the game's content found and a near title offered.
+    {
+        const TPictureRetroArch RetroArch;
+        QTimer::singleShot(0, [&] {
+            Save(*Codes.SendCodes_Form, "send-codes.png");
+            Codes.SendCodes_Form->reject();
+        });
+        Codes.SendCodesClick();
+    }
     // Back to the list, filtered as typed.
     Codes.Return_ButtonClick();
     Codes.Filter->Start("orbit tr");
