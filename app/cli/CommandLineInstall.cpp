@@ -5,6 +5,7 @@
 #include "app/cli/ConsoleDownloads.h"
 #include "app/documents/LocalDocuments.h"
 #include "app/emulators/SendAllCodes.h"
+#include "app/emulators/SendReport.h"
 #include "app/settings/Consoles.h"
 #include "app/settings/StartOptions.h"
 #include "text/TerminalText.h"
@@ -57,8 +58,6 @@ int RunCommandLineInstall(const TStartOptions& Options) {
         };
         Result = SendAllCodes(Console.Downloads, Pages, Grammar, Sender, To, Options.Enable,
                               nullptr);
-    } catch (const EDownloadCancelled&) {
-        return EndCancelled("Sending", 1);
     } catch (const Exception& E) {
         Result.Pages.Failed.push_back(E.what());
     }
@@ -71,10 +70,9 @@ int RunCommandLineInstall(const TStartOptions& Options) {
         if (!Why->empty()) SayOnStandardError("stopped: " + *Why);
 
     const TSendResult& Sent = Result.Sent;
-    for (const std::string& File : Sent.Written) SayLine("Written: " + File);
-    for (const std::string& File : Sent.Unchanged) SayLine("Already held these codes: " + File);
-    for (const std::string& Game : Sent.Notes) SayLine("Note: " + Game);
-    for (const std::string& Game : Sent.LeftOut) SayLine("Left out: " + Game);
+    for (const std::string& Line : SendReportLines(Sent)) SayLine(Line);
+    // Cancelled, what was written before is still named, and the run ends as cancelled runs do.
+    if (Result.Cancelled) return EndCancelled("Sending", 1);
     SayLine(SendSummary(Sent, Emulator));
     const bool PagesRead = Result.Pages.Failed.empty() && NotFound.empty() &&
                            Result.Pages.Stopped.empty() && Result.Pages.CannotKeep.empty() &&

@@ -1,5 +1,6 @@
 #include "app/emulators/SendAllCodes.h"
 
+#include "app/documents/DocumentDownloads.h"
 #include "app/documents/RunPageCodes.h"
 
 TSendAllResult SendAllCodes(TDocumentDownloads& Downloads, const std::vector<TPageToSave>& Games,
@@ -13,6 +14,10 @@ TSendAllResult SendAllCodes(TDocumentDownloads& Downloads, const std::vector<TPa
         Sender.Send(Games[Index].Name, To(Index), ReadRunPageCodes(Page, Grammar), Enable,
                     Result.Sent);
     };
-    Result.Pages = RunOverPages(Downloads, Games, Status, Run);
+    try {
+        Result.Pages = RunOverPages(Downloads, Games, Status, Run);
+    } catch (const EDownloadCancelled&) {
+        Result.Cancelled = true;
+    }
     return Result;
 }

@@ -323,6 +323,11 @@ TEST_F(SendCodes, EscapeCancelsSendAll) {
     ASSERT_GE(AtEscape, 3);
     ASSERT_LT(AtEscape, 20);
     EXPECT_EQ(Status(*F), "Sending cancelled after " + std::to_string(AtEscape - 1) + " of 20 pages");
+    // What was written before the cancel is still named.
+    ASSERT_EQ(Desktop.Boxes.size(), 1u);
+    EXPECT_THAT(Desktop.Boxes[0].Text, HasSubstr("Written: "));
+    EXPECT_THAT(Desktop.Boxes[0].Text, HasSubstr("Game 1 (USA).cht"));
+    EXPECT_THAT(Desktop.Boxes[0].Text, HasSubstr("Note: cancelled before every page was read"));
     EXPECT_FALSE(Main->Downloads.Fetching());
     EXPECT_TRUE(F->isVisible());
     EXPECT_TRUE(F->View_Button->isEnabled());
