@@ -86,8 +86,12 @@ bool IsActingLine(const std::string& Line) {
     // Only an address-value line: a GameBoy GameShark line has no space and no conditional.
     if (Line.size() != 13 || Line[8] != ' ') return false;
     const std::string_view Type = std::string_view(Line).substr(0, 2);
-    if (Type == "50") return true;
-    return (Type[0] == 'D' || Type[0] == 'E') && Type[1] >= '0' && Type[1] <= '3';
+    // The repeater (50), PlayStation's copy (C2, whose next line is where to), every D type
+    // (the conditionals of N64 and PlayStation GameSharks, and Saturn's Action Replay compare,
+    // D and a seven-digit address; the rest a pair kept together costs nothing), and
+    // PlayStation's E0-E3 conditionals.
+    if (Type == "50" || Type == "C2" || Type[0] == 'D') return true;
+    return Type[0] == 'E' && Type[1] >= '0' && Type[1] <= '3';
 }
 
 std::vector<TCode> CodesForCores(const std::vector<TCode>& Codes) {

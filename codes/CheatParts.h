@@ -16,6 +16,7 @@ inline constexpr size_t KMostCoreLines = 32;
 // a repeater, see IsActingLine) kept in the part of that line.
 std::vector<TCode> CodesForCores(const std::vector<TCode>& Codes);
 
-// Line acts on the line after it: the conditionals D0-D3 (Nintendo 64 and PlayStation) and
-// E0-E3 (PlayStation), and the repeater 50 (both), as "D0xxxxxx yyyy".
+// Line acts on the line after it: a conditional (every D line: D0-D3 of Nintendo 64 and
+// PlayStation, Saturn's D6xxxxxx compare; PlayStation's E0-E3), PlayStation's copy C2, or the
+// repeater 50 (both), as "D0xxxxxx yyyy".
 bool IsActingLine(const std::string& Line);

@@ -32,11 +32,6 @@ std::string ParentOf(const std::string& Path) {
     return Slash == 0 ? "/" : Path.substr(0, Slash);
 }
 
-bool Exists(const std::string& Path) {
-    struct stat Status {};
-    return ::lstat(Path.c_str(), &Status) == 0;
-}
-
 // A file's name without its folder and its last extension: what the player's file calls the game.
 std::string FileTitle(const std::string& Path) {
     return QFileInfo(QString::fromStdString(Path)).completeBaseName().toStdString();
@@ -103,7 +98,7 @@ void TCodeSender::FindRetroArch(TCodeGrammar Console, const TEmulatorPlaces& Pla
     FFolder = FRetroArch.Cheats;
     // A RetroArch that never fetched the bundled cheats has no cheats folder yet: it is made on
     // sending, in a folder of the player's own.
-    const std::string Own = Exists(FFolder) ? FFolder : ParentOf(FFolder);
+    const std::string Own = PathExists(FFolder) ? FFolder : ParentOf(FFolder);
     if (std::string Error = FolderRefusal(Own); !Error.empty()) {
         FRefusal = Own == FFolder ? Error : "RetroArch's cheats folder " + FFolder + " cannot be made: " + Error;
         return;
@@ -113,6 +108,15 @@ void TCodeSender::FindRetroArch(TCodeGrammar Console, const TEmulatorPlaces& Pla
     FProblems.insert(FProblems.end(), Content.Skipped.begin(), Content.Skipped.end());
     for (const TPlaylistEntry& Entry : Content.Entries) FContent.push_back(ContentOf(Entry));
     TInstalledCores Cores = InstalledCores(FRetroArch.Info, FRetroArch.Cores, Console);
+    // Cores installed by hand often keep their .info files beside them, wherever the info
+    // folder is said to be.
+    if (Cores.Cores.empty() && FRetroArch.Info != FRetroArch.Cores) {
+        TInstalledCores Beside = InstalledCores(FRetroArch.Cores, FRetroArch.Cores, Console);
+        if (!Beside.Cores.empty()) {
+            Cores = std::move(Beside);
+            FRetroArch.Info = FRetroArch.Cores;
+        }
+    }
     if (!Cores.Error.empty()) FProblems.push_back(Cores.Error);
     FCores = std::move(Cores.Cores);
 }
@@ -223,6 +227,7 @@ bool TCodeSender::SendTo(const TContent& To, const std::vector<TCode>& Codes, bo
         }
         TDuckStationInstall Install = InstallDuckStationCheats(FFolder, Serial.Serial, Codes, Enable);
         Result.Written.insert(Result.Written.end(), Install.Written.begin(), Install.Written.end());
+        Result.Unchanged.insert(Result.Unchanged.end(), Install.Unchanged.begin(), Install.Unchanged.end());
         Why = Install.Error;
         return Install.Error.empty();
     }
@@ -235,7 +240,7 @@ bool TCodeSender::SendTo(const TContent& To, const std::vector<TCode>& Codes, bo
         Note = "no core of this console is installed to run " + To.Path +
                ", so RetroArch applies no codes by itself; load them with Load Cheat File from " +
                Targets.front();
-    if (!Exists(FFolder) && ::mkdir(FFolder.c_str(), 0755) != 0 && errno != EEXIST) {
+    if (!PathExists(FFolder) && ::mkdir(FFolder.c_str(), 0755) != 0 && errno != EEXIST) {
         Why = FFolder + ": " + SystemReason(errno);
         return false;
     }

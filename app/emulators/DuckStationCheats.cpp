@@ -163,7 +163,8 @@ std::string EnableDuckStationCheats(std::string_view GameSettings, const std::ve
 namespace {
 
 TFd OpenFolder(int At, const std::string& Name) {
-    return TFd(::openat(At, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // A folder may be a link (a data folder moved to another disk): what it leads to is checked.
+    return TFd(::openat(At, Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // The folder Name in Home, made when missing.
@@ -200,7 +201,10 @@ std::optional<std::string> ReadExisting(int Folder, const std::string& Name, std
 // Writes New over Name, the old bytes kept first as Name.bak; nothing when New is the file as it is.
 bool Replace(int Folder, const std::string& Name, const std::optional<std::string>& Old, const std::string& New,
              const std::string& Path, TDuckStationInstall& Result) {
-    if (Old && *Old == New) return true;
+    if (Old && *Old == New) {
+        Result.Unchanged.push_back(Path);
+        return true;
+    }
     if (Old) {
         const TWholeFileWrite Bak = WriteWholeFile(Folder, Name + ".bak", *Old, 0666);
         if (Bak.Error != 0) {
@@ -241,11 +245,11 @@ bool ChangeFile(int Home, const std::string& HomePath, const std::string& Folder
 TDuckStationInstall InstallDuckStationCheats(const std::string& Home, const std::string& Serial,
                                              const std::vector<TCode>& Codes, bool Enable) {
     TDuckStationInstall Result;
-    if (!SafeSerial(Serial)) return {{}, "\"" + Serial + "\" is not a disc serial such as SLUS-00594"};
-    if (Codes.empty()) return {{}, "there are no codes to send"};
-    if (std::string Refusal = FolderRefusal(Home); !Refusal.empty()) return {{}, Refusal};
+    if (!SafeSerial(Serial)) return {{}, {}, "\"" + Serial + "\" is not a disc serial such as SLUS-00594"};
+    if (Codes.empty()) return {{}, {}, "there are no codes to send"};
+    if (std::string Refusal = FolderRefusal(Home); !Refusal.empty()) return {{}, {}, Refusal};
     const TFd HomeFolder = OpenFolder(AT_FDCWD, Home);
-    if (!HomeFolder.Valid()) return {{}, Home + ": " + SystemReason(errno)};
+    if (!HomeFolder.Valid()) return {{}, {}, Home + ": " + SystemReason(errno)};
 
     const std::string Ours = CheatFile(Codes, TCheatFormat::DuckStation);
     std::vector<std::string> Names;

@@ -22,8 +22,9 @@ TCheatMerge MergeDuckStationCheats(std::string_view Theirs, std::string_view Our
 std::string EnableDuckStationCheats(std::string_view GameSettings, const std::vector<std::string>& Names);
 
 struct TDuckStationInstall {
-    std::vector<std::string> Written;  // the files written, with their folders
-    std::string Error;                 // why nothing more was written, empty on success
+    std::vector<std::string> Written;    // the files written, with their folders
+    std::vector<std::string> Unchanged;  // files that held every change already
+    std::string Error;                   // why nothing more was written, empty on success
 };
 
 // Writes Codes (PlayStation codes) to Home/cheats/<Serial>.cht, keeping an existing file as

@@ -3,26 +3,31 @@
 // any place in its file. Only the root folder is searched: SYSTEM.CNF lives there on every disc.
 #include "app/emulators/DuckStationDisc.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cdio/bytesex.h>
 #include <cdio/iso9660.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <vector>
 
 #include "app/emulators/DuckStationCue.h"
+#include "app/settings/WholeFile.h"
 
 namespace {
 
 constexpr uint32_t PvdSector = 16;
 constexpr uint32_t MaxRootSectors = 64;      // a root folder of thousands of names
 constexpr uint32_t MaxSystemCnfBytes = 16384;// the file is a few lines
-constexpr std::streamoff MaxCueBytes = 65536;
+constexpr size_t MaxCueBytes = 65536;
 
 std::string Lower(std::string_view Text) {
     std::string Out(Text);
@@ -40,8 +45,14 @@ std::string Extension(std::string_view Path) {
 // 2048 data bytes of a sector, wherever the image keeps them.
 class TSectorReader {
 public:
-    TSectorReader(const std::string& Path, TDataTrack Layout) : FIn(Path, std::ios::binary), FLayout(std::move(Layout)) {}
-    bool Opened() const { return FIn.is_open(); }
+    // Opened without blocking and taken only as a regular file: a FIFO or a device named as an
+    // image would hold the reader for ever.
+    TSectorReader(const std::string& Path, TDataTrack Layout)
+        : FFile(::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)), FLayout(std::move(Layout)) {
+        struct stat Info {};
+        if (FFile.Valid() && (::fstat(FFile.Get(), &Info) != 0 || !S_ISREG(Info.st_mode))) FFile = TFd();
+    }
+    bool Opened() const { return FFile.Valid(); }
     void SetDataOffset(uint32_t Offset) { FLayout.DataOffset = Offset; }
     bool Read(uint64_t Sector, uint8_t* Into) { return ReadAt(Position(Sector) + FLayout.DataOffset, Into, ISO_BLOCKSIZE); }
     // The mode byte of a raw sector's header: 1 or 2.
@@ -54,12 +65,16 @@ public:
 private:
     uint64_t Position(uint64_t Sector) const { return (FLayout.StartSector + Sector) * FLayout.SectorSize; }
     bool ReadAt(uint64_t At, uint8_t* Into, size_t Count) {
-        FIn.clear();
-        FIn.seekg(static_cast<std::streamoff>(At));
-        FIn.read(reinterpret_cast<char*>(Into), static_cast<std::streamsize>(Count));
-        return FIn.gcount() == static_cast<std::streamsize>(Count);
+        size_t Done = 0;
+        while (Done < Count) {
+            const ssize_t Got = ::pread(FFile.Get(), Into + Done, Count - Done, static_cast<off_t>(At + Done));
+            if (Got < 0 && errno == EINTR) continue;
+            if (Got <= 0) return false;
+            Done += static_cast<size_t>(Got);
+        }
+        return true;
     }
-    std::ifstream FIn;
+    TFd FFile;
     TDataTrack FLayout;
 };
 
@@ -143,17 +158,15 @@ TDiscSerial SerialFrom(const std::string& Path, TSectorReader Reader, bool Raw) 
     const std::optional<std::string> Text = ReadFile(Reader, *Cnf, Error);
     if (!Text) return Failure(Path, Error);
     std::string Serial = SerialFromSystemCnf(*Text);
-    if (Serial.empty()) return Failure(Path, "its SYSTEM.CNF names no boot file that carries the disc's serial; name the serial");
+    if (Serial.empty()) return Failure(Path, "its SYSTEM.CNF names no boot file that carries the disc's serial");
     return {std::move(Serial), {}};
 }
 
 TDiscSerial SerialFromCue(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    if (!In) return Failure(Path, "it cannot be opened");
-    std::string Cue(static_cast<size_t>(MaxCueBytes) + 1, '\0');
-    In.read(Cue.data(), MaxCueBytes + 1);
-    if (In.gcount() > MaxCueBytes) return Failure(Path, "it is too long for a cue sheet");
-    Cue.resize(static_cast<size_t>(In.gcount()));
+    const TWholeFileRead Read = ReadWholeFile(AT_FDCWD, Path, static_cast<size_t>(MaxCueBytes));
+    if (Read.Outcome == TWholeFileRead::TooLong) return Failure(Path, "it is too long for a cue sheet");
+    if (Read.Outcome != TWholeFileRead::Read) return Failure(Path, "it cannot be opened");
+    const std::string& Cue = Read.Bytes;
     std::optional<TDataTrack> Track = FirstDataTrack(Cue);
     if (!Track) return Failure(Path, "the cue sheet names no data track (MODE1/2048, MODE1/2352 or MODE2/2352)");
     const size_t Slash = Path.find_last_of('/');

@@ -20,6 +20,7 @@ namespace {
 
 constexpr size_t MaxSettingsBytes = 1 << 20;
 constexpr size_t MaxImages = 100000;  // a game folder pointed at a whole disk stops there
+constexpr size_t MaxEntries = 1000000;
 
 bool IsFolder(const std::string& Path) {
     struct stat Info {};
@@ -35,8 +36,10 @@ void ListFolder(const std::string& Folder, bool Recursive, std::vector<TDiscImag
     namespace fs = std::filesystem;
     std::error_code Error;
     if (Recursive) {
+        // A game folder pointed at a whole disk is walked only so far, images or not.
+        size_t Seen = 0;
         for (fs::recursive_directory_iterator It(Folder, fs::directory_options::skip_permission_denied, Error), End;
-             !Error && It != End && Images.size() < MaxImages; It.increment(Error)) {
+             !Error && It != End && Images.size() < MaxImages && ++Seen <= MaxEntries; It.increment(Error)) {
             if (It->is_regular_file(Error)) AddImage(It->path(), Images);
         }
     } else {

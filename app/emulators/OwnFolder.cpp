@@ -20,3 +20,8 @@ std::string FolderRefusal(const std::string& Folder) {
     if (::access(Folder.c_str(), R_OK | W_OK | X_OK) != 0) return Folder + ": " + SystemReason(errno);
     return {};
 }
+
+bool PathExists(const std::string& Path) {
+    struct stat Status {};
+    return ::lstat(Path.c_str(), &Status) == 0;
+}

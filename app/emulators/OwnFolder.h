@@ -10,3 +10,6 @@ std::string FolderRefusal(const std::string& Folder);
 
 // Why Folder, owned by Owner, is not the player's own; empty when it is.
 std::string OwnerRefusal(const std::string& Folder, unsigned Owner);
+
+// Whether anything stands at Path, a link to nothing included: a name we would write over.
+bool PathExists(const std::string& Path);

@@ -31,6 +31,7 @@ bool CheatKey(const std::string& Key, size_t& Index, std::string& Rest) {
     if (Key.rfind("cheat", 0) != 0) return false;
     size_t K = 5;
     Index = 0;
+    // At most 7 digits: an index past any count RetroArch would read is no cheat's.
     while (K < Key.size() && Key[K] >= '0' && Key[K] <= '9' && K < 12) Index = Index * 10 + static_cast<size_t>(Key[K++] - '0');
     if (K == 5 || K >= Key.size() || Key[K] != '_') return false;
     Rest = Key.substr(K + 1);
@@ -56,7 +57,8 @@ TCheatFile ReadCheatFile(std::string_view Bytes) {
         std::string Rest;
         if (Line.Key == "cheats") continue;
         if (CheatKey(Line.Key, Index, Rest)) {
-            if (Index < Count) ByIndex[Index].push_back({Rest, Line.Value, Line.Quoted});
+            // Without a count RetroArch reads none of them, but they are the player's: kept.
+            if (Index < Count || !CountLine) ByIndex[Index].push_back({Rest, Line.Value, Line.Quoted});
         } else {
             File.Others.push_back(Line);
         }
@@ -100,11 +102,6 @@ std::string FolderPart(const std::string& Target) {
     return Slash == std::string::npos ? std::string() : Target.substr(0, Slash);
 }
 
-bool Exists(const std::string& Path) {
-    struct stat Status {};
-    return ::lstat(Path.c_str(), &Status) == 0;
-}
-
 struct TPlanned {
     std::string Folder;  // full path
     std::string Name;
@@ -118,7 +115,7 @@ std::string WriteError(const std::string& Path, const TWholeFileWrite& Write) {
 }
 
 std::string WritePlanned(const TPlanned& Plan) {
-    if (!Exists(Plan.Folder) && ::mkdir(Plan.Folder.c_str(), KFolderMode) != 0 && errno != EEXIST)
+    if (!PathExists(Plan.Folder) && ::mkdir(Plan.Folder.c_str(), KFolderMode) != 0 && errno != EEXIST)
         return Plan.Folder + ": " + SystemReason(errno);
     TFd Folder(::open(Plan.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!Folder.Valid()) return Plan.Folder + ": " + SystemReason(errno);
@@ -180,14 +177,14 @@ TRetroArchInstall InstallRetroArchCheats(const std::string& CheatsFolder,
         const std::string Sub = FolderPart(Target);
         Plan.Folder = Sub.empty() ? CheatsFolder : CheatsFolder + "/" + Sub;
         Plan.Name = Target.substr(Target.rfind('/') + 1);
-        if (Exists(Plan.Folder)) {
+        if (PathExists(Plan.Folder)) {
             if (std::string Error = FolderRefusal(Plan.Folder); !Error.empty()) {
                 Install.Error = std::move(Error);
                 return Install;
             }
         }
         const std::string Path = Plan.Folder + "/" + Plan.Name;
-        Plan.HadFile = Exists(Path);
+        Plan.HadFile = PathExists(Path);
         if (Plan.HadFile) {
             TFileRead Read = ReadSmallFile(Path, KCheatFileLimit);
             if (!Read.Error.empty()) {
@@ -209,6 +206,7 @@ TRetroArchInstall InstallRetroArchCheats(const std::string& CheatsFolder,
             Install.Error = std::move(Error);
             return Install;
         }
+        if (Plan.HadFile) Install.Written.push_back(Plan.Folder + "/" + Plan.Name + ".bak");
         Install.Written.push_back(Plan.Folder + "/" + Plan.Name);
     }
     return Install;

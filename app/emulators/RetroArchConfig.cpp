@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "app/emulators/RetroArchFile.h"
 
 namespace {
@@ -26,7 +29,7 @@ bool Exists(const std::string& Path) {
 }
 
 // One folder key: missing, empty or "default" is Default; "~" is the home folder and ":" RetroArch's
-// own, which a portable installation uses and which only the caller can name.
+// own, which a portable installation uses.
 bool ResolveFolder(const std::vector<TConfigLine>& Lines, const char* Key, const std::string& Default,
                    const TRetroArchPlace& Place, std::string& Out, std::string& Error) {
     const TConfigLine* Line = FindConfigKey(Lines, Key);
@@ -40,7 +43,8 @@ bool ResolveFolder(const std::vector<TConfigLine>& Lines, const char* Key, const
     } else if (Value.front() == ':') {
         if (Place.ExecutableDir.empty()) {
             Error = std::string(Key) + " = \"" + Line->Value +
-                    "\" is under RetroArch's own folder (\":\"); name that folder with --retroarch-dir";
+                    "\" is under RetroArch's own folder (\":\"), which was not found beside the "
+                    "configuration nor on the PATH; name that folder with --retroarch-dir";
             return false;
         }
         Out = Under(Place.ExecutableDir, Value.substr(1));
@@ -48,6 +52,17 @@ bool ResolveFolder(const std::vector<TConfigLine>& Lines, const char* Key, const
         Out = Line->Value;
     }
     return true;
+}
+
+// RetroArch's own folder when the player named none: a portable installation keeps its
+// configuration beside the program, else the program found on the PATH, its links followed as
+// RetroArch finds its own folder. Empty when there is no program to be found.
+std::string FoundExecutableDir(const std::string& ConfigFolder) {
+    const QFileInfo Beside(QString::fromStdString(ConfigFolder + "/retroarch"));
+    if (Beside.isFile() && Beside.isExecutable()) return ConfigFolder;
+    const QString OnPath = QStandardPaths::findExecutable("retroarch");
+    if (OnPath.isEmpty()) return {};
+    return QFileInfo(QFileInfo(OnPath).canonicalFilePath()).path().toStdString();
 }
 
 }  // namespace
@@ -91,15 +106,18 @@ TRetroArchConfig RetroArchFoldersOf(const std::string& ConfigFile, const std::st
                                     const TRetroArchPlace& Place) {
     const std::vector<TConfigLine> Lines = ParseConfig(Bytes);
     const std::string Home = FolderOf(ConfigFile);
+    TRetroArchPlace Found = Place;
+    if (Found.ExecutableDir.empty()) Found.ExecutableDir = FoundExecutableDir(Home);
     TRetroArchConfig Config;
     TRetroArchFolders& F = Config.Folders;
     F.ConfigFile = ConfigFile;
     std::string Error;
     const bool Read =
-        ResolveFolder(Lines, "cheat_database_path", Home + "/cheats", Place, F.Cheats, Error) &&
-        ResolveFolder(Lines, "playlist_directory", Home + "/playlists", Place, F.Playlists, Error) &&
-        ResolveFolder(Lines, "libretro_directory", Home + "/cores", Place, F.Cores, Error) &&
-        ResolveFolder(Lines, "libretro_info_path", F.Cores, Place, F.Info, Error);
+        ResolveFolder(Lines, "cheat_database_path", Home + "/cheats", Found, F.Cheats, Error) &&
+        ResolveFolder(Lines, "playlist_directory", Home + "/playlists", Found, F.Playlists, Error) &&
+        ResolveFolder(Lines, "libretro_directory", Home + "/cores", Found, F.Cores, Error) &&
+        // RetroArch's default, not libretro_directory's value: both default to the same folder.
+        ResolveFolder(Lines, "libretro_info_path", Home + "/cores", Found, F.Info, Error);
     if (!Read) return TRetroArchConfig{{}, ConfigFile + ": " + Error};
     return Config;
 }

@@ -5,6 +5,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -62,6 +63,13 @@ bool NamesSystem(std::string_view DbName, std::string_view System) {
     return DbName == System;
 }
 
+// The systems whose content takes Console's codes: the GameBoy's run Game Boy Color games too.
+std::vector<std::string> SystemsOf(TCodeGrammar Console) {
+    std::vector<std::string> Systems{std::string(RetroArchSystemName(Console))};
+    if (Console == TCodeGrammar::GameBoy) Systems.push_back("Nintendo - Game Boy Color");
+    return Systems;
+}
+
 }  // namespace
 
 std::string_view RetroArchSystemName(TCodeGrammar Console) {
@@ -86,8 +94,7 @@ TConsoleContent ContentForConsole(const std::string& Folder, TCodeGrammar Consol
     }
     const QStringList Names =
         Dir.entryList({QStringLiteral("*.lpl")}, QDir::Files | QDir::Readable, QDir::Name);
-    const std::string_view System = RetroArchSystemName(Console);
-    const std::string SystemFile = std::string(System) + ".lpl";
+    const std::vector<std::string> Systems = SystemsOf(Console);
     std::set<std::string> Paths;
     int Count = 0;
     for (const QString& Name : Names) {
@@ -100,9 +107,13 @@ TConsoleContent ContentForConsole(const std::string& Folder, TCodeGrammar Consol
             Content.Skipped.push_back(Read.Error.empty() ? File + ": not a playlist" : Read.Error);
             continue;
         }
-        const bool Whole = Name.toStdString() == SystemFile;
+        const auto Named = [&](std::string_view Text) {
+            return std::any_of(Systems.begin(), Systems.end(),
+                               [&](const std::string& System) { return NamesSystem(Text, System); });
+        };
+        const bool Whole = Named(Name.toStdString());
         for (TPlaylistEntry& Entry : *Entries) {
-            if (!Whole && !NamesSystem(Entry.DbName, System)) continue;
+            if (!Whole && !Named(Entry.DbName)) continue;
             if (Paths.insert(Entry.Path).second) Content.Entries.push_back(std::move(Entry));
         }
     }

@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <cstring>
 #include <optional>
 #include <set>
 
@@ -56,6 +57,28 @@ bool FitsFolder(const std::string& Name) {
            Name.find('\0') == std::string::npos;
 }
 
+// The archive of "pack.zip#game.gb", as RetroArch reads a "#" only after an archive's name; any
+// other path whole ("Worms #1.z64").
+std::string ArchiveOf(const std::string& Path) {
+    for (size_t Hash = Path.find('#'); Hash != std::string::npos; Hash = Path.find('#', Hash + 1)) {
+        const std::string Before = QString::fromStdString(Path.substr(0, Hash)).toLower().toStdString();
+        for (const char* Archive : {".zip", ".7z", ".rar", ".apk"})
+            if (Before.size() >= std::strlen(Archive) &&
+                Before.compare(Before.size() - std::strlen(Archive), std::string::npos, Archive) == 0)
+                return Path.substr(0, Hash);
+    }
+    return Path;
+}
+
+// The core's name in a playlist's display name, "Nintendo - Nintendo 64 (Mupen64Plus-Next)", as
+// RetroArch writes it there; a name of no such shape as it is.
+std::string CoreOfDisplayName(const std::string& Name) {
+    const size_t Open = Name.rfind(" (");
+    if (Name.empty() || Name.back() != ')' || Open == std::string::npos || Open + 3 >= Name.size())
+        return Name;
+    return Name.substr(Open + 2, Name.size() - Open - 3);
+}
+
 }  // namespace
 
 TInstalledCores InstalledCores(const std::string& InfoFolder, const std::string& CoresFolder,
@@ -79,7 +102,7 @@ TInstalledCores InstalledCores(const std::string& InfoFolder, const std::string&
 }
 
 std::string ContentBaseName(const std::string& ContentPath) {
-    std::string Path = ContentPath.substr(0, ContentPath.find('#'));
+    std::string Path = ArchiveOf(ContentPath);
     Path = Path.substr(Path.find_last_of("/\\") + 1);
     const size_t Dot = Path.rfind('.');
     return Dot == std::string::npos || Dot == 0 ? Path : Path.substr(0, Dot);
@@ -95,7 +118,7 @@ std::vector<std::string> RetroArchTargets(const TPlaylistEntry& Entry, TCodeGram
     } else {
         const std::string Library = QFileInfo(QString::fromStdString(Entry.CorePath)).completeBaseName().toStdString();
         const std::optional<TRetroArchCore> Core = ReadInfo(InfoFolder + "/" + Library + ".info", Library);
-        CoreNames.push_back(Core ? Core->CoreName : Entry.CoreName);
+        CoreNames.push_back(Core ? Core->CoreName : CoreOfDisplayName(Entry.CoreName));
     }
     std::vector<std::string> Targets;
     std::set<std::string> Seen;

@@ -1,5 +1,7 @@
 #include "app/emulators/TitleMatch.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -27,12 +29,32 @@ bool IsAlnum(char C) {
     return (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || static_cast<unsigned char>(C) >= 0x80;
 }
 
+// Title without accents, in lower case, its typographic apostrophes and dashes as the keyboard's:
+// "Pokémon" is "pokemon", "Mario’s" is "mario's", as one player's file or another writes them.
+std::string Folded(std::string_view Title) {
+    const QString Decomposed =
+        QString::fromUtf8(Title.data(), static_cast<qsizetype>(Title.size())).normalized(QString::NormalizationForm_KD);
+    QString Out;
+    Out.reserve(Decomposed.size());
+    for (const QChar C : Decomposed) {
+        if (C.category() == QChar::Mark_NonSpacing) continue;
+        const char16_t Code = C.unicode();
+        if (Code == u'\u2018' || Code == u'\u2019' || Code == u'\u02BC')
+            Out += QLatin1Char('\'');
+        else if (Code == u'\u2010' || Code == u'\u2011' || Code == u'\u2013' || Code == u'\u2014')
+            Out += QLatin1Char('-');
+        else
+            Out += C.toLower();
+    }
+    return Out.toStdString();
+}
+
 // Lower case, tags dropped, apostrophes joined ("Mario's" is "marios") and other punctuation a
 // break between words; a separator (" - ", ":") is kept as "|" to place a moved "The".
 std::string Simplified(std::string_view Title) {
     std::string Out;
     int Depth = 0;
-    for (char C : Title) {
+    for (char C : Folded(Title)) {
         if (C == '(' || C == '[') {
             ++Depth;
         } else if ((C == ')' || C == ']') && Depth > 0) {
@@ -137,7 +159,9 @@ TTitleIndex::TTitleIndex(const std::vector<std::string>& Titles) {
 
 std::vector<size_t> TTitleIndex::Same(std::string_view Title) const {
     std::vector<size_t> Out;
-    const auto [Begin, End] = FByNormal.equal_range(NormalTitle(Title));
+    const std::string Normal = NormalTitle(Title);
+    if (Normal.empty()) return Out;  // a title of tags alone is no title, as for SameTitle
+    const auto [Begin, End] = FByNormal.equal_range(Normal);
     for (auto It = Begin; It != End; ++It) Out.push_back(It->second);
     std::sort(Out.begin(), Out.end());
     return Out;

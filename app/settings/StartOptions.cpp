@@ -78,7 +78,7 @@ struct TExportOptions {
         "File) or duckstation (Playstation only: cheats/SERIAL.cht for the serial of the game's "
         "disc). The player's own codes are kept, the file as it was beside it as .bak. Prints "
         "each file written and each game left out, and why. Exit status: 0 when every page was "
-        "read and every game named with --game was sent, 1 otherwise.",
+        "read, every file written and every game named with --game sent, 1 otherwise.",
         "emulator"};
     QCommandLineOption Content{"content",
                                "With --install retroarch and one --game: the content file (as "

@@ -263,10 +263,12 @@ TEST(CheatFormats, RetroArchCodesEveryCoreReadsWhole) {
 }
 
 TEST(CheatFormats, LinesThatActOnTheLineAfterThem) {
+    // Saturn's Action Replay compare is D and a seven-digit address (D6081234 0001); PlayStation's
+    // copy C2 names its target on the next line.
     for (const char* Line : {"D0000000 0001", "D1000000 0001", "D2000000 0001", "D3000000 0001", "E0000000 0001",
-                             "E3000000 0001", "50000A02 0001"})
+                             "E3000000 0001", "50000A02 0001", "D6081234 0001", "C2012345 0004"})
         EXPECT_TRUE(IsActingLine(Line)) << Line;
-    for (const char* Line : {"D4000000 0001", "E4000000 0001", "51000000 0001", "80000000 0001", "C0000000 0001",
+    for (const char* Line : {"E4000000 0001", "51000000 0001", "80000000 0001", "C0000000 0001",
                              "D0FF2CD1", "D00-17B-C49"})
         EXPECT_FALSE(IsActingLine(Line)) << Line;
 }

@@ -2,6 +2,9 @@
 // where its codes land, and what the player is told.
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 
 #include "DuckStationFixture.h"
@@ -182,6 +185,37 @@ TEST(CodeSender, DuckStationGoesByTheDiscsSerialAndCountsACueSheetOnce) {
     EXPECT_EQ(Result.Games, 1);
     EXPECT_EQ(Result.Failures, 1);
     EXPECT_EQ(Result.GamesLeftOut, 0);
+    // Again: the file holds the codes already and says so.
+    TSendResult Again;
+    Sender.Send("Racer", {Racer.Exact[1]}, Codes, false, Again);
+    EXPECT_TRUE(Again.Written.empty());
+    EXPECT_EQ(Again.Unchanged, std::vector<std::string>{Home.Path("data/duckstation/cheats/SLUS-00594.cht")});
+
+    // A FIFO named as an image is refused at once, never waited on.
+    ASSERT_EQ(::mkfifo(Home.Path("games/Stalled.iso").c_str(), 0600), 0);
+    TSendResult Fifo;
+    Sender.Send("Stalled", {Sender.Named(Home.Path("games/Stalled.iso"))}, Codes, false, Fifo);
+    EXPECT_EQ(Fifo.Failures, 1);
+}
+
+// A data folder moved to another disk and linked back is the player's folder all the same.
+TEST(CodeSender, DuckStationsFoldersMayBeLinks) {
+    TRetroArchHome Home;
+    Home.MakeFolder("files");
+    WriteTestFile(Home.Path("files/SYSTEM.CNF"), "BOOT = cdrom:\\SCUS_944.55;1\r\n");
+    ASSERT_TRUE(MakeIso(Home.Path("files"), Home.Path("Kart.iso")));
+    Home.MakeFolder("elsewhere/cheats");
+    Home.MakeFolder("data");
+    ASSERT_EQ(::symlink(Home.Path("elsewhere").c_str(), Home.Path("data/duckstation").c_str()), 0);
+    Home.MakeFolder("real-settings");
+    ASSERT_EQ(::symlink(Home.Path("real-settings").c_str(), Home.Path("elsewhere/gamesettings").c_str()), 0);
+    const TCodeSender Sender(TEmulator::DuckStation, TCodeGrammar::PlayStation, PlacesIn(Home));
+    ASSERT_EQ(Sender.Refusal(), "");
+    TSendResult Result;
+    Sender.Send("Kart", {Sender.Named(Home.Path("Kart.iso"))}, Codes, true, Result);
+    EXPECT_TRUE(Result.LeftOut.empty()) << Result.LeftOut[0];
+    EXPECT_TRUE(Home.Exists("elsewhere/cheats/SCUS-94455.cht"));
+    EXPECT_TRUE(Home.Exists("real-settings/SCUS-94455.ini"));
 }
 
 TEST(RetroArchCheatWriter, TurningOnTouchesOurCodesAlone) {

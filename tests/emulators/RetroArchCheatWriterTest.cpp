@@ -50,8 +50,10 @@ TEST(RetroArchCheatWriter, ExistingFileKeepsItsCodesAndGetsItsBak) {
                                            "Nintendo - Nintendo 64/Super Mario 64 (USA).cht"};
     const TRetroArchInstall Install = InstallRetroArchCheats(Home.Path("cheats"), Targets, KOurs);
     ASSERT_EQ(Install.Error, "");
-    ASSERT_EQ(Install.Written.size(), 3u);
-    EXPECT_EQ(Install.Written[0], Home.Path("cheats/Mupen64Plus-Next/Super Mario 64 (USA).cht"));
+    // The .bak is a file written too, named before the file it keeps.
+    ASSERT_EQ(Install.Written.size(), 4u);
+    EXPECT_EQ(Install.Written[0], Home.Path("cheats/Mupen64Plus-Next/Super Mario 64 (USA).cht.bak"));
+    EXPECT_EQ(Install.Written[1], Home.Path("cheats/Mupen64Plus-Next/Super Mario 64 (USA).cht"));
 
     EXPECT_EQ(Home.Read("cheats/Mupen64Plus-Next/Super Mario 64 (USA).cht.bak"), KTheirs);
     const std::string Merged = Home.Read("cheats/Mupen64Plus-Next/Super Mario 64 (USA).cht");

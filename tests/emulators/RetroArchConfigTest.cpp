@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "RetroArchHome.h"
 #include "app/emulators/RetroArchConfig.h"
@@ -27,7 +28,7 @@ const TConfigCase KConfigCases[] = {
      "libretro_directory = \"/usr/lib/libretro\"\nlibretro_info_path = \"/usr/share/libretro/info\"\n",
      nullptr, "/srv/my cheats", "/srv/lists", "/usr/lib/libretro", "/usr/share/libretro/info"},
     {"~ is the home", "cheat_database_path = \"~/ra/cheats\"\nlibretro_directory = \"~/ra/cores\"\n",
-     nullptr, "H/ra/cheats", "C/playlists", "H/ra/cores", "H/ra/cores"},
+     nullptr, "H/ra/cheats", "C/playlists", "H/ra/cores", "C/cores"},
     {"the last of a repeated key wins", "playlist_directory = \"/a\"\nplaylist_directory = \"/b\"\n",
      nullptr, "C/cheats", "/b", "C/cores", "C/cores"},
     {": is RetroArch's folder when given", "cheat_database_path = \":/cheats\"\n"
@@ -66,6 +67,20 @@ TEST(RetroArchConfig, KeysAsRetroArchReadsThem) {
         EXPECT_EQ(Config.Folders.Cores, Expanded(Home, Case.Cores));
         EXPECT_EQ(Config.Folders.Info, Expanded(Home, Case.Info));
     }
+}
+
+// A portable installation: the configuration beside the program, whose folder ":" names.
+TEST(RetroArchConfig, APortableConfigurationBesideTheProgramNeedsNoFolderNamed) {
+    TRetroArchHome Home;
+    const std::string Config = Home.Write("portable/retroarch.cfg", "cheat_database_path = \":/cheats\"\n");
+    const std::string Program = Home.Write("portable/retroarch", "#!/bin/sh\n");
+    const TRetroArchPlace Place{Expanded(Home, "H"), "", ""};
+    // Not a program yet: ":" cannot be told, and the player is asked for the folder.
+    EXPECT_NE(FindRetroArchConfig(Config, Place).Error.find("--retroarch-dir"), std::string::npos);
+    ASSERT_EQ(::chmod(Program.c_str(), 0755), 0);
+    const TRetroArchConfig Found = FindRetroArchConfig(Config, Place);
+    ASSERT_EQ(Found.Error, "");
+    EXPECT_EQ(Found.Folders.Cheats, Home.Path("portable/cheats"));
 }
 
 TEST(RetroArchConfig, FoundWhereRetroArchLooks) {

@@ -70,9 +70,13 @@ TEST(RetroArchPlaylists, ContentOfOneConsole) {
     EXPECT_EQ(Psx.Entries[0].Label, "Crash Bandicoot (USA)");  // Favourites.lpl sorts first
     EXPECT_EQ(Psx.Entries[1].Label, "Ape Escape");
 
+    // The GameBoy's codes are for Game Boy Color games too.
+    Home.Write("playlists/Nintendo - Game Boy Color.lpl",
+               "/roms/gbc/Wario Land 3.gbc\nWario Land 3\nDETECT\nDETECT\nDETECT\n\n");
     const TConsoleContent Gb = ContentForConsole(Home.Path("playlists"), TCodeGrammar::GameBoy);
-    ASSERT_EQ(Gb.Entries.size(), 1u);
+    ASSERT_EQ(Gb.Entries.size(), 2u);
     EXPECT_EQ(Gb.Entries[0].Path, "/roms/gb/Tetris (World).gb");
+    EXPECT_EQ(Gb.Entries[1].Path, "/roms/gbc/Wario Land 3.gbc");
     EXPECT_TRUE(ContentForConsole(Home.Path("playlists"), TCodeGrammar::Saturn).Entries.empty());
 
     const TConsoleContent Missing = ContentForConsole(Home.Path("none"), TCodeGrammar::Saturn);

@@ -58,6 +58,10 @@ TEST(RetroArchTargets, TheCoreTheEntryNamesOrEachInstalledOne) {
     Named.CoreName = "Unknown";
     EXPECT_EQ(RetroArchTargets(Named, TCodeGrammar::Nintendo64, Cores, Home.Path("info"))[0],
               "Unknown/Super Mario 64 (USA).cht");
+    // RetroArch writes the core's display name there: the core is the part in brackets.
+    Named.CoreName = "Nintendo - Nintendo 64 (Unknown Core)";
+    EXPECT_EQ(RetroArchTargets(Named, TCodeGrammar::Nintendo64, Cores, Home.Path("info"))[0],
+              "Unknown Core/Super Mario 64 (USA).cht");
 
     const TPlaylistEntry Detect{"/roms/n64/Wave Race 64 (USA) (Rev 1).n64", "Wave Race 64", "DETECT",
                                 "DETECT", ""};
@@ -71,6 +75,9 @@ TEST(RetroArchTargets, ContentBaseNames) {
     EXPECT_EQ(ContentBaseName("/roms/n64/Super Mario 64 (USA).z64"), "Super Mario 64 (USA)");
     EXPECT_EQ(ContentBaseName("/roms/Game v1.1.gb"), "Game v1.1");
     EXPECT_EQ(ContentBaseName("/roms/gb/pack.zip#Tetris (World).gb"), "pack");
+    EXPECT_EQ(ContentBaseName("/roms/gb/Pack.7Z#Tetris (World).gb"), "Pack");
+    // A "#" of the file's own name is no archive's.
+    EXPECT_EQ(ContentBaseName("/roms/n64/Worms #1 (USA).z64"), "Worms #1 (USA)");
     EXPECT_EQ(ContentBaseName("C:\\roms\\Crash.cue"), "Crash");
     EXPECT_EQ(ContentBaseName("/roms/noextension"), "noextension");
 }

@@ -36,6 +36,11 @@ const TTitlePair KTitles[] = {
     {"Super Mario 64", "Super Mario 64 DS", false},
     {"Tetris", "Tetris 2", false},
     {"(USA)", "[!]", false},  // nothing left to compare
+    // Accents, typographic apostrophes and dashes as files and lists write them.
+    {"Pok\u00e9mon Stadium", "Pokemon Stadium (USA)", true},
+    {"POK\u00c9MON SNAP", "Pok\u00e9mon Snap", true},
+    {"Mario\u2019s Tennis", "Mario's Tennis", true},
+    {"Spider-Man \u2013 Enter Electro", "Spider-Man - Enter Electro", true},
 };
 
 TEST(TitleMatch, SameAfterNormalising) {
@@ -45,6 +50,9 @@ TEST(TitleMatch, SameAfterNormalising) {
             << NormalTitle(Pair.Content);
     }
     EXPECT_EQ(NormalTitle("Legend of Zelda, The - Ocarina of Time (USA) [!]"), "legend of zelda ocarina of time");
+    // Titles of tags alone match nothing in an index either.
+    EXPECT_TRUE(TTitleIndex({"(Track 1)", "Tetris"}).Same("[!]").empty());
+    EXPECT_EQ(TTitleIndex({"(Track 1)", "Tetris", "TETRIS (World)"}).Same("tetris"), (std::vector<size_t>{1, 2}));
 }
 
 TEST(TitleMatch, NearestTitlesForAGameWithoutAMatch) {
