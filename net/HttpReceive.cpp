@@ -10,10 +10,18 @@
 
 namespace {
 
-constexpr const char* Blanks = " \t";  // optional white space around a field's value
 
 bool IsDigit(char C) {
     return std::isdigit(static_cast<unsigned char>(C)) != 0;
+}
+
+bool IsBlank(char C) {
+    return C == ' ' || C == '\t';
+}
+
+// Looked at byte by byte: find_first_of would search the set of blanks once per byte.
+bool HoldsBlank(const std::string& Text) {
+    return std::any_of(Text.begin(), Text.end(), IsBlank);
 }
 
 // One or more decimal digits, nothing else, that fit 63 bits.
@@ -274,7 +282,7 @@ void THttpCli::ProcessStatusLine() {
 // A field is acted upon once the next line shows whether it goes on (obsolete line folding,
 // which RFC 9112 section 5.2 has a client read as one space).
 void THttpCli::TakeFieldLine() {
-    if (FLastLine.find_first_of(Blanks) == 0) {
+    if (!FLastLine.empty() && IsBlank(FLastLine.front())) {
         if (!FPendingField.empty()) {
             FPendingField += ' ';
             FPendingField += TrimBlanks(FLastLine);
@@ -301,7 +309,7 @@ std::string THttpCli::ActOnField(const std::string& Line) {
     const size_t Colon = Line.find(':');
     if (Colon == std::string::npos || IsInterim(FStatusCode)) return {};
     const std::string Name = LowerCase(Line.substr(0, Colon));
-    if (Name.find_first_of(Blanks) != std::string::npos) {
+    if (HoldsBlank(Name)) {
         // No blank may stand before the colon; a length or a place read past one is not trusted.
         return IsActedUpon(TrimBlanks(Name))
                    ? "Invalid HTTP response: a blank in the field name (" + Printable(Name) + ")"
