@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "core/Text.h"
 #include "net/HttpProt.h"
@@ -105,8 +106,13 @@ std::string THttpCli::Authority() const {
     return A;
 }
 
+// Asked several times a request: compared in place rather than through a lower-case copy.
 bool THttpCli::Secure() const {
-    return LowerCase(FProto) == "https";
+    constexpr std::string_view Https = "https";
+    return FProto.size() == Https.size() &&
+           std::equal(FProto.begin(), FProto.end(), Https.begin(), [](char C, char L) {
+               return (C >= 'A' && C <= 'Z' ? char(C + 32) : C) == L;
+           });
 }
 
 const char* THttpCli::DefaultPort() const {
