@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/Component.h"
 #include "core/Events.h"
@@ -283,7 +284,7 @@ private:
     void EndCutErrorHeader();
     // These return why the response is invalid, or empty.
     std::string ActOnField(const std::string& Line);
-    std::string ProcessHeaderField(const std::string& Name, const std::string& Value);
+    std::string ProcessHeaderField(const std::string& Name, std::string_view Value);
     std::string TakeContentLength(const std::string& Value);
     void EndOfHeader();
     void ErrorGraceExpired();
@@ -370,6 +371,7 @@ private:
     // The latest field line, acted upon once the next line shows it is not continued (a line
     // that starts with a blank continues it, joined with one space).
     std::string FPendingField;
+    std::string FActingField;  // the field acted upon now, its buffer kept from line to line
     int32_t FHeaderBytes = 0;
     int32_t FDocChunkCount = 0;
     // The value of the current reply's location line; a relocation is pending while it is set.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -10,10 +11,26 @@
 
 namespace {
 
-constexpr const char* Blanks = " \t";  // optional white space around a field's value
 
 bool IsDigit(char C) {
     return std::isdigit(static_cast<unsigned char>(C)) != 0;
+}
+
+bool IsBlank(char C) {
+    return C == ' ' || C == '\t';
+}
+
+// Looked at byte by byte: find_first_of would search the set of blanks once per byte.
+bool HoldsBlank(const std::string& Text) {
+    return std::any_of(Text.begin(), Text.end(), IsBlank);
+}
+
+// A field's value without the optional blanks around it, as TrimBlanks has it, but with no copy:
+// most fields are not acted upon.
+std::string_view TrimmedBlanks(std::string_view Text) {
+    while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
+    while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
+    return Text;
 }
 
 // One or more decimal digits, nothing else, that fit 63 bits.
@@ -274,16 +291,17 @@ void THttpCli::ProcessStatusLine() {
 // A field is acted upon once the next line shows whether it goes on (obsolete line folding,
 // which RFC 9112 section 5.2 has a client read as one space).
 void THttpCli::TakeFieldLine() {
-    if (FLastLine.find_first_of(Blanks) == 0) {
+    if (!FLastLine.empty() && IsBlank(FLastLine.front())) {
         if (!FPendingField.empty()) {
             FPendingField += ' ';
             FPendingField += TrimBlanks(FLastLine);
         }
         return;
     }
-    if (const std::string Fault = ActOnField(std::exchange(FPendingField, FLastLine));
-        !Fault.empty())
-        FailResponse(Fault);
+    // The field before this line is complete: acted upon from a buffer kept from line to line.
+    FActingField.swap(FPendingField);
+    FPendingField.assign(FLastLine);
+    if (const std::string Fault = ActOnField(FActingField); !Fault.empty()) FailResponse(Fault);
 }
 
 // An error response whose header ends early (cut off, or given up on) is still the server's
@@ -301,31 +319,32 @@ std::string THttpCli::ActOnField(const std::string& Line) {
     const size_t Colon = Line.find(':');
     if (Colon == std::string::npos || IsInterim(FStatusCode)) return {};
     const std::string Name = LowerCase(Line.substr(0, Colon));
-    if (Name.find_first_of(Blanks) != std::string::npos) {
+    if (HoldsBlank(Name)) {
         // No blank may stand before the colon; a length or a place read past one is not trusted.
         return IsActedUpon(TrimBlanks(Name))
                    ? "Invalid HTTP response: a blank in the field name (" + Printable(Name) + ")"
                    : std::string();
     }
-    return ProcessHeaderField(Name, TrimBlanks(Line.substr(Colon + 1)));
+    return ProcessHeaderField(Name, TrimmedBlanks(std::string_view(Line).substr(Colon + 1)));
 }
 
-std::string THttpCli::ProcessHeaderField(const std::string& Name, const std::string& Value) {
+std::string THttpCli::ProcessHeaderField(const std::string& Name, std::string_view Value) {
     if (Name == "location") {
         if (!Value.empty()) FLocation = Value;  // an empty one names nowhere to go
     } else if (Name == "content-length") {
-        return TakeContentLength(Value);
+        return TakeContentLength(std::string(Value));
     } else if (Name == "content-type") {
         FContentType = Value;
     } else if (Name == "www-authenticate") {
-        FAuthChallenges.Add(Value);
+        FAuthChallenges.Add(std::string(Value));
     } else if (FKeepAlive && Name == "connection") {
-        if (HasToken(Value, "close")) FConnectionClose = true;
+        if (HasToken(std::string(Value), "close")) FConnectionClose = true;
     } else if (Name == "transfer-encoding") {
         // The request asks for no coding: chunks alone are taken apart (identity changes
         // nothing), and a body in any other coding fails rather than arrive still coded.
-        FTransferCoding += (FTransferCoding.empty() ? "" : ", ") + Value;
-        const std::string Coding = LowerCase(Value);
+        if (!FTransferCoding.empty()) FTransferCoding += ", ";
+        FTransferCoding += Value;
+        const std::string Coding = LowerCase(std::string(Value));
         if (Coding == "chunked" && !FChunked && !FOtherCoding)
             FChunked = true;
         else if (Coding != "identity")

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "core/Text.h"
@@ -105,8 +106,13 @@ std::string THttpCli::Authority() const {
     return A;
 }
 
+// Asked several times a request: compared in place rather than through a lower-case copy.
 bool THttpCli::Secure() const {
-    return LowerCase(FProto) == "https";
+    constexpr std::string_view Https = "https";
+    return FProto.size() == Https.size() &&
+           std::equal(FProto.begin(), FProto.end(), Https.begin(), [](char C, char L) {
+               return (C >= 'A' && C <= 'Z' ? char(C + 32) : C) == L;
+           });
 }
 
 const char* THttpCli::DefaultPort() const {
@@ -272,7 +278,9 @@ void THttpCli::SocketSessionConnected(uint16_t Error) {
 // The last guard of the request's lines: a CR, LF or NUL in a value would end a line early and
 // let the rest be read as lines of its own.
 void THttpCli::SendCommand(const std::string& Cmd) {
-    if (Cmd.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+    // Three scans of the whole line: find_first_of would search the set once per byte.
+    const auto Holds = [&Cmd](char C) { return std::memchr(Cmd.data(), C, Cmd.size()) != nullptr; };
+    if (Holds('\r') || Holds('\n') || Holds('\0'))
         throw EHttpException(
             "Invalid character in the request (" + Cmd.substr(0, Cmd.find_first_of(": ")) + ")",
             1);

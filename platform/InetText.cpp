@@ -1,7 +1,7 @@
 #include "platform/InetText.h"
 
 #include <cctype>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -65,8 +65,14 @@ bool ParseInetAddress(const char* Text, uint32_t* NetOrder) {
     return true;
 }
 
+// By hand: every connection formats its address, and snprintf would parse its format each time.
 void FormatInetAddress(uint32_t NetOrder, char* Out) {
     uint8_t B[4];
     std::memcpy(B, &NetOrder, 4);
-    std::snprintf(Out, 16, "%u.%u.%u.%u", B[0], B[1], B[2], B[3]);
+    char* P = Out;
+    for (int I = 0; I < 4; ++I) {
+        if (I > 0) *P++ = '.';
+        P = std::to_chars(P, Out + 15, B[I]).ptr;
+    }
+    *P = '\0';
 }

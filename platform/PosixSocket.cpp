@@ -49,7 +49,11 @@ int TPosixSocket::Inherit(const TPosixSocket& Listener) {
     return Select(Listener.Wnd, Listener.Msg, Listener.Mask);
 }
 
+// A connection on this machine is usually made before connect returns: its FD_CONNECT is then
+// posted at once, and the write watch is neither switched on for it nor off again, each of which
+// would wake the event loop.
 void TPosixSocket::ConnectStarted() {
+    if (Watch && Posix::PeerEndpoint(FdValue, nullptr) == 0) return ConnectEnded(0);
     Link = lkConnecting;
     Update();
 }

@@ -79,6 +79,22 @@ void TQtWindowSystem::EnsureHelpers() {
     if (Waker) return;
     Waker = new TWaker(this);
     GuiThread = std::this_thread::get_id();
+    WatchDispatcher();
+}
+
+// Every turn of Qt's loop on the GUI thread starts by emitting one of these two signals, so a
+// message posted on that thread is announced then, by one wake-up event, unless a pump drains
+// the queue right after the turn. A turn about to sleep is always woken: the pump that would
+// drain after it cannot run while it sleeps.
+void TQtWindowSystem::WatchDispatcher() {
+    QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance();
+    if (!Dispatcher || BlockWatch == Dispatcher || !Waker) return;
+    QObject::connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, Waker,
+                     [this] { Wake(); });
+    QObject::connect(Dispatcher, &QAbstractEventDispatcher::awake, Waker, [this] {
+        if (!DrainFollows()) Wake();
+    });
+    BlockWatch = Dispatcher;
 }
 
 ATOM TQtWindowSystem::RegisterClassA(const WNDCLASSA* WndClass) {
@@ -148,7 +164,7 @@ BOOL TQtWindowSystem::PostMessageA(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPa
     std::lock_guard Lock(QueueLock);
     if (!LiveWindows.count(Wnd)) return FALSE;
     Queue.push_back(MSG{Wnd, Msg, WParam, LParam, static_cast<DWORD>(GetTickCount())});
-    if (!WakePending && !DrainFollows()) {
+    if (!WakePending && !AnnouncedLater()) {
         WakePending = true;
         QCoreApplication::postEvent(Waker, new QEvent(QEvent::User));
     }
@@ -158,12 +174,18 @@ BOOL TQtWindowSystem::PostMessageA(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPa
 // What a pump's turn of Qt's loop posts on the pump's thread (readiness, timers, handlers) is
 // drained by that pump as soon as the turn ends: a wake-up event would only cost a turn of its own,
 // with a system call to post it and another to take it, after the drain. A loop nested inside the
-// turn is another level and gets its wake-ups as before; what was posted just before it started
-// is announced when it is about to sleep (see Pump).
+// turn is another level, and its turns announce the queue (see WatchDispatcher).
 bool TQtWindowSystem::DrainFollows() const {
     // The pump's fields belong to its thread: another thread must not even look at them.
     return std::this_thread::get_id() == GuiThread && PumpingEvents &&
            QThread::currentThread()->loopLevel() == PumpingLevel;
+}
+
+// A message posted on the GUI thread needs no wake-up of its own: the next turn of Qt's loop, ours
+// or anyone's, announces it when it starts, and whatever posts it runs before that turn. Another
+// thread's message must wake the loop, which may be asleep.
+bool TQtWindowSystem::AnnouncedLater() const {
+    return std::this_thread::get_id() == GuiThread && !BlockWatch.isNull();
 }
 
 void TQtWindowSystem::Wake() {
@@ -242,7 +264,7 @@ void TQtWindowSystem::DrainQueue() {
     // Only what was queued when we started: a handler that keeps posting cannot starve input.
     MSG Msg;
     while (!DrainSuspended && !Pending && Count-- > 0 && PopMessage(&Msg)) Dispatch(Msg);
-    if (!Pending && !DrainFollows()) Wake();
+    if (!Pending && !AnnouncedLater()) Wake();
 }
 
 void TQtWindowSystem::RethrowPending() {
@@ -256,17 +278,16 @@ void TQtWindowSystem::RethrowPending() {
 void TQtWindowSystem::Pump(bool Wait) {
     ++PumpDepth;
     if (QCoreApplication::instance()) {
-        bool Empty;
+        WatchDispatcher();
+        bool Empty, Announced;
         {
             std::lock_guard Lock(QueueLock);
             Empty = Queue.empty();
+            Announced = WakePending;
         }
-        QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance();
-        if (Dispatcher && BlockWatch != Dispatcher && Waker) {
-            QObject::connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, Waker,
-                             [this] { Wake(); });
-            BlockWatch = Dispatcher;
-        }
+        // What this thread posted since the last drain was not announced: it is drained now,
+        // where the wake-up event would have drained it at the start of this turn.
+        if (!Empty && !Announced) DrainQueue();
         struct TPumping {
             TQtWindowSystem& Self;
             bool Was = Self.PumpingEvents;

@@ -33,8 +33,9 @@ DWORD ClassicSysColor(int Index);
 
 // The window system over Qt's event loop. Posted messages live in our own queue rather than as Qt
 // events, so that a message whose procedure throws can stop the drain at once and the exception
-// can leave the ProcessMessages call below it; a single Qt event wakes the loop when the queue
-// gains its first message.
+// can leave the ProcessMessages call below it. A single Qt event wakes the loop for the queue:
+// posted at once from another thread, and for the GUI thread's own messages when the next turn of
+// Qt's loop starts, unless a pump drains right after that turn anyway.
 class TQtWindowSystem : public TWindowSystem {
 public:
     TQtWindowSystem();
@@ -90,6 +91,8 @@ private:
     void Wake();
     void RethrowPending();
     bool DrainFollows() const;
+    bool AnnouncedLater() const;
+    void WatchDispatcher();
 
     std::map<std::string, WNDCLASSA> Classes;
     std::map<HWND, Window> Windows;
@@ -108,7 +111,7 @@ private:
     // Set while a pump runs Qt's events at this loop level: it drains the queue right after.
     bool PumpingEvents = false;
     int PumpingLevel = 0;
-    QPointer<QObject> BlockWatch;  // the dispatcher whose aboutToBlock we wake on
+    QPointer<QObject> BlockWatch;  // the dispatcher whose turns announce the queue
     bool DrainSuspended = false;
     std::exception_ptr Pending;
 

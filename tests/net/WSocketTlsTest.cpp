@@ -25,7 +25,11 @@ struct TRecordedSocket {
             Events.push_back("connected " + std::to_string(Error));
             if (Error == 0 && !Request.empty()) Socket.SendStr(Request);
         };
-        Socket.OnDataAvailable = [this](TObject*, uint16_t) { Got += ReceiveAll(Socket); };
+        // The count is looked at here: the close that may follow in the same turn resets it.
+        Socket.OnDataAvailable = [this](TObject*, uint16_t) {
+            Got += ReceiveAll(Socket);
+            ReadCounted = Socket.ReadCount();
+        };
         Socket.OnSessionClosed = [this](TObject*, uint16_t Error) {
             Events.push_back("closed " + std::to_string(Error));
         };
@@ -38,6 +42,7 @@ struct TRecordedSocket {
     // Before the socket, which records its own destruction into them.
     TStrings States, Events;
     std::string Request, Got;
+    int64_t ReadCounted = 0;
     TWSocket Socket;
 };
 
@@ -61,11 +66,11 @@ TEST_F(WSocketTlsTest, ASecureConnectionGivesThePlainStatesAndEvents) {
     EXPECT_EQ(S.Socket.State(), wsConnecting);
     ASSERT_TRUE(PumpUntil([&] { return S.Socket.State() == wsConnected; }));
     EXPECT_TRUE(S.Socket.TlsEstablished());
-    ASSERT_TRUE(PumpUntil([&] { return S.Socket.ReadCount() > 0; }));
-    EXPECT_EQ(S.Socket.ReadCount(), static_cast<int64_t>(S.Got.size()));
     ASSERT_TRUE(PumpUntil([&] {
         return S.Socket.State() == wsClosed && P.Socket.State() == wsClosed;
     }, 10000));
+    EXPECT_GT(S.ReadCounted, 0);
+    EXPECT_EQ(S.ReadCounted, static_cast<int64_t>(S.Got.size()));
     EXPECT_EQ(S.States, PlainSequence);
     EXPECT_EQ(S.States, P.States);
     EXPECT_EQ(S.Events, P.Events);

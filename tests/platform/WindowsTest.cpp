@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "platform/Windows.h"
+#include "support/EventWatch.h"
 #include "support/RecordingDesktop.h"
 
 namespace {
 std::vector<UINT> Seen;
 bool ThrowOn2 = false;
+QEventLoop* QuitOnMessage = nullptr;
 
 LRESULT RecordingProc(HWND, UINT Msg, WPARAM, LPARAM) {
     Seen.push_back(Msg);
+    if (QuitOnMessage) QuitOnMessage->quit();
     if (ThrowOn2 && Msg == 2) throw std::runtime_error("boom");
     return 0;
 }
@@ -59,6 +62,29 @@ TEST_F(WindowFixture, PostedMessagesArriveLaterInPostingOrder) {
     EXPECT_TRUE(Seen.empty());
     ProcessMessages();
     EXPECT_EQ(Seen, (std::vector<UINT>{1, 2, 3, 4, 5}));
+}
+
+// A wake-up event costs the loop a system call to post and another to take: the GUI thread's own
+// messages need none, whether a pump or Qt's own loop turns next.
+TEST_F(WindowFixture, MessagesPostedOnTheGuiThreadNeedNoWakeUpEvent) {
+    int WakeUps = 0;
+    const TEventWatch Watch([&](QObject*, QEvent* E) { WakeUps += E->type() == QEvent::User; });
+    for (UINT M = 1; M <= 3; ++M) PostMessageA(Wnd, M, 0, 0);
+    ProcessMessages();
+    EXPECT_EQ(Seen, (std::vector<UINT>{1, 2, 3}));
+    EXPECT_EQ(WakeUps, 0);
+}
+
+TEST_F(WindowFixture, AMessagePostedOnTheGuiThreadReachesQtsOwnSleepingLoop) {
+    PostMessageA(Wnd, 4, 0, 0);
+    QEventLoop Loop;
+    QuitOnMessage = &Loop;
+    QTimer::singleShot(3000, &Loop, &QEventLoop::quit);
+    const DWORD Start = GetTickCount();
+    Loop.exec();
+    QuitOnMessage = nullptr;
+    EXPECT_EQ(Seen, (std::vector<UINT>{4}));
+    EXPECT_LT(GetTickCount() - Start, 2000u) << "announced when the loop went to sleep";
 }
 
 TEST_F(WindowFixture, ExtraValueAndDestroyedWindows) {

@@ -194,6 +194,7 @@ TEST(InetText, DottedAddressForms) {
 
     EXPECT_STREQ(W.inet_ntoa(IN_ADDR{Net(192, 168, 1, 20)}), "192.168.1.20");
     EXPECT_STREQ(W.inet_ntoa(IN_ADDR{INADDR_NONE}), "255.255.255.255");
+    EXPECT_STREQ(W.inet_ntoa(IN_ADDR{Net(10, 0, 0, 1)}), "10.0.0.1");
     const char* First = W.inet_ntoa(IN_ADDR{Net(1, 1, 1, 1)});
     std::string Other;
     std::thread([&] { Other = W.inet_ntoa(IN_ADDR{Net(2, 2, 2, 2)}); }).join();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QSocketNotifier>
 #include <string>
 
 #include "platform/LoopbackFixture.h"
+#include "support/EventWatch.h"
 
 namespace {
 std::vector<int> EventsOf(const std::vector<MSG>& Notes) {
@@ -52,6 +54,28 @@ TEST_F(LoopbackTest, ConnectNotifiesConnectThenWriteAndAcceptIsAnnounced) {
     EXPECT_EQ(Count(S, FD_WRITE), 1);
     EXPECT_EQ(Count(C, FD_WRITE), 1);
     EXPECT_EQ(Count(C, FD_CONNECT), 1);
+}
+
+// A connection on this machine is made before connect returns: its notifications need no write
+// watch, each switch of which would wake the event loop.
+TEST_F(LoopbackTest, AConnectionMadeAtOnceIsAnnouncedWithoutAWriteWatch) {
+    int WriteWatchFired = 0;
+    const TEventWatch Watch([&](QObject* Watched, QEvent* E) {
+        const auto* N = qobject_cast<QSocketNotifier*>(Watched);
+        if (E->type() == QEvent::SockAct && N && N->type() == QSocketNotifier::Write)
+            ++WriteWatchFired;
+    });
+    const SOCKET L = Open();
+    BindLoopback(L);
+    ASSERT_EQ(W.listen(L, 5), 0);  // not selected: the client's watches are the only ones
+    const SOCKET C = Open();
+    ASSERT_EQ(W.WSAAsyncSelect(C, Log.Wnd(), WM_NOTIFY_TEST, ClientEvents), 0);
+    const SOCKADDR_IN A = LoopbackAddress(LocalPort(L));
+    EXPECT_EQ(W.connect(C, AsAddr(A), sizeof A), SOCKET_ERROR);
+    EXPECT_EQ(W.WSAGetLastError(), WSAEWOULDBLOCK);
+    EXPECT_EQ(WaitEvent(C, FD_WRITE), 0);
+    EXPECT_EQ(EventsOf(Notes(C)), (std::vector<int>{FD_CONNECT, FD_WRITE}));
+    EXPECT_EQ(WriteWatchFired, 0);
 }
 
 TEST_F(LoopbackTest, ReadIsAnnouncedOnceUntilRecvAndAgainWhileBytesRemain) {
