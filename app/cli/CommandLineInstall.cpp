@@ -66,17 +66,15 @@ int RunCommandLineInstall(const TStartOptions& Options) {
     for (const std::string& Failure : NotFound) SayOnStandardError(Failure);
     if (const std::string Note = FromCopiesNote(Result.Pages); !Note.empty())
         SayOnStandardError(Note);
-    for (const std::string* Why : {&Result.Pages.Stopped, &Result.Pages.CannotKeep, &Result.Pages.Unreachable})
-        if (!Why->empty()) SayOnStandardError("stopped: " + *Why);
+    const std::vector<std::string> Stops = StopReasons(Result.Pages);
+    for (const std::string& Stop : Stops) SayOnStandardError(Stop);
 
     const TSendResult& Sent = Result.Sent;
     for (const std::string& Line : SendReportLines(Sent)) SayLine(Line);
     // Cancelled, what was written before is still named, and the run ends as cancelled runs do.
     if (Result.Cancelled) return EndCancelled("Sending", 1);
     SayLine(SendSummary(Sent, Emulator));
-    const bool PagesRead = Result.Pages.Failed.empty() && NotFound.empty() &&
-                           Result.Pages.Stopped.empty() && Result.Pages.CannotKeep.empty() &&
-                           Result.Pages.Unreachable.empty();
+    const bool PagesRead = Result.Pages.Failed.empty() && NotFound.empty() && Stops.empty();
     const bool NamedSent = Options.Games.empty() || Sent.GamesLeftOut == 0;
     return PagesRead && Sent.Failures == 0 && NamedSent ? 0 : 1;
 }

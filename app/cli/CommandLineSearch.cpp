@@ -49,8 +49,8 @@ TCodeIndex CurrentCodes(TConsoleDownloads& Console, const std::vector<TPageToSav
     Failed.insert(Failed.end(), Told.begin(), Told.end());
     // Pages read from their copies were searched: the note is said, but is no failure.
     if (const std::string Note = FromCopiesNote(Result); !Note.empty()) Notes.push_back(Note);
-    for (const std::string* Why : {&Result.Stopped, &Result.CannotKeep, &Result.Unreachable})
-        if (!Why->empty()) Failed.push_back("stopped: " + *Why);
+    const std::vector<std::string> Stops = StopReasons(Result);
+    Failed.insert(Failed.end(), Stops.begin(), Stops.end());
     return Index;
 }
 

@@ -88,7 +88,7 @@ std::string ExportSummary(const TExportResult& Result, bool NameFailures,
         for (const std::string& Failure : Pages.Failed)
             Text += (&Failure == &Pages.Failed.front() ? ": " : ", ") + Failure;
     if (const std::string Note = FromCopiesNote(Pages); !Note.empty()) Text += "; " + Note;
-    for (const std::string* Why : {&Pages.Stopped, &Pages.CannotKeep, &Pages.Unreachable})
-        if (!Why->empty()) return Text + "; stopped: " + *Why;
+    if (const std::vector<std::string> Reasons = StopReasons(Pages); !Reasons.empty())
+        return Text + "; " + Reasons.front();
     return Text;
 }

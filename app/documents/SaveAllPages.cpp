@@ -217,6 +217,13 @@ std::string SaveAllSummary(const TSaveAllResult& Result) {
     return SavedOf(Result) + FailedCount(Result) + " " + Joined(Result.Failed, ", ");
 }
 
+std::vector<std::string> StopReasons(const TSaveAllResult& Result) {
+    std::vector<std::string> Reasons;
+    for (const std::string* Why : {&Result.Stopped, &Result.CannotKeep, &Result.Unreachable})
+        if (!Why->empty()) Reasons.push_back("stopped: " + *Why);
+    return Reasons;
+}
+
 std::string FromCopiesNote(const TSaveAllResult& Result) {
     if (Result.WentOffline.empty()) return {};
     return "the server cannot be reached (" + Result.WentOffline + "): " +

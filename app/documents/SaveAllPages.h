@@ -72,6 +72,10 @@ TSaveAllResult SaveAllPages(TDocumentDownloads& Downloads, const std::vector<TPa
 // write offline copies in /home/ann/.cache/kelvara: No space left on device".
 std::string SaveAllSummary(const TSaveAllResult& Result);
 
+// Why a run stopped early, "stopped: WHY", once for each of Stopped, CannotKeep and Unreachable
+// that is set, in that order; none when it ran to the end.
+std::vector<std::string> StopReasons(const TSaveAllResult& Result);
+
 // "the server cannot be reached (Connection refused (Error #10061)): 7 of 7 pages read from their
 // offline copies" when the run went on from the copies, else empty.
 std::string FromCopiesNote(const TSaveAllResult& Result);

@@ -37,8 +37,13 @@ std::string FileTitle(const std::string& Path) {
     return QFileInfo(QString::fromStdString(Path)).completeBaseName().toStdString();
 }
 
+// "cue", "bin": the file's last extension in lower case.
+std::string SuffixOf(const std::string& Path) {
+    return LowerCase(QFileInfo(QString::fromStdString(Path)).suffix().toStdString());
+}
+
 bool RawTrack(const std::string& Path) {
-    const std::string Suffix = LowerCase(QFileInfo(QString::fromStdString(Path)).suffix().toStdString());
+    const std::string Suffix = SuffixOf(Path);
     return Suffix == "bin" || Suffix == "img";
 }
 
@@ -136,7 +141,7 @@ void TCodeSender::FindDuckStation(TCodeGrammar Console, const TEmulatorPlaces& P
     // A .cue names its tracks: the game is its cue sheet, not each of its .bin files as well.
     std::set<std::string> Cued;
     for (const TDiscImage& Disc : Discs)
-        if (!RawTrack(Disc.Path) && LowerCase(QFileInfo(QString::fromStdString(Disc.Path)).suffix().toStdString()) == "cue")
+        if (SuffixOf(Disc.Path) == "cue")
             Cued.insert(ParentOf(Disc.Path) + "\n" + NormalTitle(FileTitle(Disc.Path)));
     for (const TDiscImage& Disc : Discs) {
         if (RawTrack(Disc.Path) && Cued.count(ParentOf(Disc.Path) + "\n" + NormalTitle(FileTitle(Disc.Path))))
@@ -158,7 +163,7 @@ TContentMatches TCodeSender::Matches(std::string_view Game) const {
     TContentMatches Found;
     const std::vector<size_t> Same = FTitles->Same(Game);
     const std::set<size_t> Exact(Same.begin(), Same.end());
-    Found.Exact = this->Exact(Game);
+    for (const size_t K : Same) Found.Exact.push_back(FContent[K]);
     for (const size_t K : FTitles->Nearest(Game, MostNear + Exact.size()))
         if (!Exact.count(K) && Found.Near.size() < MostNear) Found.Near.push_back(FContent[K]);
     return Found;

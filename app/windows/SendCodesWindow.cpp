@@ -326,8 +326,7 @@ void ShowSendEnd(const TSendAllResult& Result, TEmulator Emulator, QStatusBar* S
         ++Sent.GamesLeftOut;
     }
     if (const std::string Note = FromCopiesNote(Result.Pages); !Note.empty()) Sent.Notes.push_back(Note);
-    for (const std::string* Why : {&Result.Pages.Stopped, &Result.Pages.CannotKeep, &Result.Pages.Unreachable})
-        if (!Why->empty()) Sent.Notes.push_back("stopped: " + *Why);
+    for (const std::string& Stop : StopReasons(Result.Pages)) Sent.Notes.push_back(Stop);
     // Cancelled, the status bar keeps saying so; the box still names what was written before.
     if (Result.Cancelled) Sent.Notes.push_back("cancelled before every page was read");
     ShowSendEnd(Sent, Emulator, Result.Cancelled ? nullptr : Status);
